@@ -1,0 +1,13 @@
+# One place for the build settings every target shares; targets link
+# q5_settings instead of repeating flags.
+set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
+
+add_library(q5_settings INTERFACE)
+target_compile_features(q5_settings INTERFACE cxx_std_20)
+set(CMAKE_CXX_EXTENSIONS OFF)
+target_compile_options(q5_settings INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor)
+target_compile_definitions(q5_settings INTERFACE
+  QT_NO_CAST_FROM_ASCII
+  QT_NO_CAST_TO_ASCII
+  QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
+  $<$<CONFIG:Release>:QT_NO_DEBUG_OUTPUT>)

@@ -1,0 +1,45 @@
+# Shared by run.sh and test.sh: install what is missing, configure, build.
+# Sourced, not run.
+
+Q5_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+Q5_BUILD=${Q5_BUILD:-$Q5_ROOT/build}
+Q5_BUILD_TYPE=${Q5_BUILD_TYPE:-Debug}
+
+# Debian 12 package names. Keep this list the one place that says what the
+# build and the tests need.
+Q5_PACKAGES=(
+    cmake ninja-build g++ pkg-config
+    qt6-base-dev
+    googletest libgtest-dev libgmock-dev libbenchmark-dev
+    clang libclang-rt-14-dev
+)
+
+q5_install_missing() {
+    local missing=()
+    local pkg
+    for pkg in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$pkg")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    if [ "$(id -u)" -ne 0 ]; then
+        if command -v sudo >/dev/null 2>&1; then
+            sudo="sudo"
+        else
+            echo "Missing packages: ${missing[*]}" >&2
+            echo "Run as root, or install them with: apt-get install ${missing[*]}" >&2
+            return 1
+        fi
+    fi
+    export DEBIAN_FRONTEND=noninteractive
+    $sudo apt-get update -qq || return 1
+    $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" || return 1
+}
+
+q5_build() {
+    cmake -S "$Q5_ROOT" -B "$Q5_BUILD" -G Ninja -DCMAKE_BUILD_TYPE="$Q5_BUILD_TYPE" "$@" || return 1
+    cmake --build "$Q5_BUILD" -j2 || return 1
+}

@@ -1,0 +1,73 @@
+#include "macros/macrocompile.h"
+
+#include "macros/keytables.h"
+#include "macros/macromodel.h"
+#include "public/datafolder.h"
+#include "public/inifile.h"
+#include "public/settingsrecord.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cstring>
+
+namespace q5 {
+namespace {
+
+// The device reads the top bit of an event's flags byte as "release"; the low
+// bits carry the pause after the event in 50 ms units.
+constexpr std::uint8_t kReleaseFlag = 0x80;
+
+static_assert(kKeySequenceBytes == 2 * kMacroEntries, "every entry of a macro must fit as an event");
+
+} // namespace
+
+int CompileMacroIntoButton(ButtonAssignment& button, const DataFolder& folder, const QString& macroName)
+{
+    const std::optional<QString> path = folder.macroPath(macroName);
+    if (!path || !QFileInfo(*path).isFile())
+        return -1;
+
+    const CIniFile file(*path);
+    const IniDocument& doc = file.Snapshot();
+    const QString section = QStringLiteral("Setting");
+    const int repeatType = doc.GetInt(section, QStringLiteral("RepeatType"), 0);
+    const int repeatTime = doc.GetInt(section, QStringLiteral("RepeatTime"), 0);
+    const int count = std::clamp(doc.GetInt(section, QStringLiteral("Count"), 0), 0, kMacroEntries);
+
+    // A missing or damaged block compiles as empty entries, which become empty
+    // events: the count in the file still decides how many slots are used.
+    MacroEntry entries[kMacroEntries] = {};
+    doc.GetStruct(section, QStringLiteral("MacroSetting_0"), entries, sizeof entries);
+
+    std::uint8_t* events = button.KeySequence;
+    std::memset(events, 0, kKeySequenceBytes);
+    int k = 0;
+    for (int p = 0; p < count; ++p) {
+        const MacroEntry& entry = entries[p];
+        if (entry.code == kKeyDelay) {
+            // A pause belongs to the event before it; one before the first
+            // event has nothing to attach to.
+            if (k > 0)
+                events[2 * (k - 1)] |= entry.param;
+            continue;
+        }
+        const std::uint8_t flags = entry.param == 1 ? 0 : kReleaseFlag;
+        if (const std::optional<std::uint8_t> usage = VkToHidUsage(KeyNumberToVk(entry.code))) {
+            events[2 * k] = flags;
+            events[2 * k + 1] = *usage;
+        } else if (entry.code == kKeyMouseLeft || entry.code == kKeyMouseRight ||
+                   entry.code == kKeyMouseMiddle) {
+            events[2 * k] = flags;
+            events[2 * k + 1] = entry.code;
+        }
+        ++k;
+    }
+
+    if (repeatType == 1 || repeatType == 2)
+        button.RepeatType = static_cast<std::uint8_t>(repeatType);
+    button.ButtonID = repeatTime;
+    return 2 * k;
+}
+
+} // namespace q5

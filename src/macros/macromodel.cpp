@@ -1,0 +1,184 @@
+#include "macros/macromodel.h"
+
+#include "macros/keytables.h"
+#include "public/datafolder.h"
+#include "public/inifile.h"
+
+#include <QDir>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+namespace q5 {
+namespace {
+
+const QString kSetting = QStringLiteral("Setting");
+const QString kBlockKey = QStringLiteral("MacroSetting_0");
+const QString kCountSection = QStringLiteral("MACRO_COUNT");
+const QString kListSection = QStringLiteral("MACRO_LIST");
+const QString kCountKey = QStringLiteral("1");
+
+// A hand-edited management file may claim any count. The list is read up to
+// that count (missing names read as empty), but not so far that a silly
+// number could exhaust memory.
+constexpr int kMaxMacroNames = 10000;
+
+// entryCount comes from the editor and from files; never let it index past
+// the entries.
+int UsedEntries(const MacroBuffer& buffer)
+{
+    return std::clamp(buffer.entryCount, 0, kMacroEntries);
+}
+
+bool IsMouseButton(std::uint8_t code)
+{
+    return code == kKeyMouseLeft || code == kKeyMouseRight || code == kKeyMouseMiddle;
+}
+
+} // namespace
+
+void ClearMacroBuffer(MacroBuffer& buffer)
+{
+    std::memset(buffer.entries, 0, sizeof buffer.entries);
+    buffer.entryCount = 0;
+}
+
+int CountMacroEvents(const MacroBuffer& buffer)
+{
+    const int used = UsedEntries(buffer);
+    int events = 0;
+    for (int i = 0; i < used; ++i) {
+        if (buffer.entries[i].code != kKeyDelay)
+            ++events;
+    }
+    return events;
+}
+
+int MacroBalance(const MacroBuffer& buffer)
+{
+    const int used = UsedEntries(buffer);
+    int balance = 0;
+    for (int i = 0; i < used; ++i) {
+        const MacroEntry& entry = buffer.entries[i];
+        if (entry.code == kKeyDelay)
+            continue;
+        if (entry.param == 1)
+            ++balance;
+        else if (entry.param == 0 && entry.code != 0)
+            --balance;
+    }
+    return balance;
+}
+
+int DelayMilliseconds(std::uint8_t param)
+{
+    return param == 0 ? 25 : param * 50;
+}
+
+int RecoverEntryCount(const MacroBuffer& buffer)
+{
+    int count = 0;
+    for (const MacroEntry& entry : buffer.entries) {
+        if (entry.code == 0)
+            break;
+        if (IsMouseButton(entry.code) && entry.param > 1)
+            continue;
+        ++count;
+    }
+    return count;
+}
+
+void LoadMacroNames(MacroNameList& names, const DataFolder& folder)
+{
+    names.clear();
+    const CIniFile file(folder.macroManagePath());
+    const IniDocument& doc = file.Snapshot();
+    const int count = std::min(doc.GetInt(kCountSection, kCountKey, -1), kMaxMacroNames);
+    for (int i = 1; i <= count; ++i)
+        names.append(doc.GetString(kListSection, QString::number(i), QString()));
+}
+
+bool SaveMacroNames(const MacroNameList& names, const DataFolder& folder)
+{
+    CIniFile file(folder.macroManagePath());
+    // All or nothing: a name the file cannot hold abandons the whole batch, so
+    // the file never pairs the new count with a stale name under some key.
+    return file.Edit([&names](IniDocument& doc) {
+        if (!doc.WriteInt(kCountSection, kCountKey, static_cast<int>(names.size())))
+            return false;
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            if (!doc.WriteString(kListSection, QString::number(i + 1), names[i]))
+                return false;
+        }
+        return true;
+    });
+}
+
+MacroSaveResult SaveMacroFile(MacroNameList& names, const MacroBuffer& buffer, MacroProperties& properties,
+                              const DataFolder& folder, const QString& name, bool isNewMacro,
+                              const QString& repeatText)
+{
+    const std::optional<QString> path = folder.macroPath(name);
+    if (!path)
+        return MacroSaveResult::BadName;
+
+    const qsizetype listed = names.count(name);
+    if (listed > 1 || (listed == 1 && isNewMacro))
+        return MacroSaveResult::NameTaken;
+
+    const int repeatTime = LeadingDigitsValue(repeatText);
+    const int repeatType = properties.RepeatType;
+
+    // The folder is made on the first run, but a user may have removed it since.
+    QDir().mkpath(folder.macrosDir());
+
+    CIniFile file(*path);
+    const bool written = file.Edit([&](IniDocument& doc) {
+        return doc.WriteString(kSetting, QStringLiteral("MacroFilePath"), *path) &&
+               doc.WriteInt(kSetting, QStringLiteral("RepeatType"), repeatType) &&
+               doc.WriteInt(kSetting, QStringLiteral("RepeatTime"), repeatTime) &&
+               doc.WriteInt(kSetting, QStringLiteral("Count"), buffer.entryCount) &&
+               doc.WriteStruct(kSetting, kBlockKey, buffer.entries, sizeof buffer.entries);
+    });
+    if (!written)
+        return MacroSaveResult::WriteFailed;
+
+    // Listed only once its file exists, so the list never names a macro that
+    // was never written.
+    if (listed == 0)
+        names.append(name);
+    properties.RepeatTime = repeatTime;
+    return MacroSaveResult::Saved;
+}
+
+bool LoadMacroBlock(MacroBuffer& buffer, const DataFolder& folder, const QString& name)
+{
+    // A block that cannot be read opens as an empty macro rather than showing
+    // whatever the editor held last.
+    MacroEntry entries[kMacroEntries];
+    const std::optional<QString> path = folder.macroPath(name);
+    if (!path || !CIniFile(*path).GetStruct(kSetting, kBlockKey, entries, sizeof entries)) {
+        ClearMacroBuffer(buffer);
+        return false;
+    }
+    std::memcpy(buffer.entries, entries, sizeof entries);
+    buffer.entryCount = RecoverEntryCount(buffer);
+    return true;
+}
+
+int LeadingDigitsValue(const QString& text)
+{
+    int value = 0;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            break;
+        const int digit = c.unicode() - u'0';
+        if (value > (INT_MAX - digit) / 10)
+            return INT_MAX;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+} // namespace q5

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace q5 {
+
+// A profile or macro name becomes a file name. A name that is empty, "." or
+// "..", or holds '/', '\' or a control character is refused, so no name can
+// reach outside its folder.
+bool IsSafeFileName(const QString& name);
+
+// The per-user data folder and the paths of the files in it. Every path made
+// from a name goes through IsSafeFileName.
+class DataFolder
+{
+public:
+    explicit DataFolder(QString root);
+
+    // $XDG_CONFIG_HOME (default ~/.config) followed by "Q5/Gaming Mouse/".
+    static QString DefaultRoot();
+
+    // Ends with '/'.
+    const QString& root() const { return m_root; }
+
+    QString profileManagePath() const { return m_root + QStringLiteral("profile_manage.ini"); }
+    QString macroManagePath() const { return m_root + QStringLiteral("macro_manage.ini"); }
+    QString macroListPath() const { return m_root + QStringLiteral("macrolist.ini"); }
+    QString profilesDir() const { return m_root + QStringLiteral("Profiles/"); }
+    QString macrosDir() const { return m_root + QStringLiteral("Macros/"); }
+
+    // Empty when the name is refused.
+    std::optional<QString> profilePath(const QString& name) const;
+    std::optional<QString> macroPath(const QString& name) const;
+
+private:
+    QString m_root;
+};
+
+} // namespace q5

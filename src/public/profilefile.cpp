@@ -1,0 +1,222 @@
+#include "public/profilefile.h"
+
+#include "public/datafolder.h"
+#include "public/fixedtext.h"
+#include "public/inifile.h"
+#include "public/mousesettings.h"
+#include "public/settingsrecord.h"
+
+#include <cstring>
+
+namespace q5 {
+
+namespace {
+
+const QString kSetting = QStringLiteral("Setting");
+
+struct IntKey
+{
+    const char16_t* name;
+    std::uint32_t SettingsGroup::*field;
+    int readDefault;
+};
+
+// Group keys in writing order; MappingName and DPIStageValue are handled
+// around them. The reader takes the same keys: its order does not matter
+// because a read has no side effects.
+const IntKey kGroupKeysBeforeName[] = {
+    {u"WheelScrollLines", &SettingsGroup::WheelScrollLines, -1},
+    {u"MouseSensitivity", &SettingsGroup::MouseSensitivity, -1},
+    {u"DoubleClickSpeed", &SettingsGroup::DoubleClickSpeed, -1},
+    {u"LiftDetectValue", &SettingsGroup::LiftDetectValue, -1},
+    {u"UniversalScrollEnabled", &SettingsGroup::UniversalScrollEnabled, -1},
+    {u"AccelerationEnabled", &SettingsGroup::AccelerationEnabled, -1},
+    {u"XYSensitivityEnabled", &SettingsGroup::XYSensitivityEnabled, -1},
+    {u"MouseSpeedX", &SettingsGroup::MouseSpeedX, -1},
+    {u"MouseSpeedY", &SettingsGroup::MouseSpeedY, -1},
+    {u"OFASensitivity", &SettingsGroup::OFASensitivity, -1},
+    {u"LedState", &SettingsGroup::LedState, -1},
+    {u"FlashState", &SettingsGroup::FlashState, -1},
+    {u"LedColor", &SettingsGroup::LedColor, 0},
+    {u"DPI", &SettingsGroup::DPI, -1},
+    {u"DPICurrentX", &SettingsGroup::DPICurrentX, -1},
+    {u"DPICurrentY", &SettingsGroup::DPICurrentY, -1},
+};
+const IntKey kDpiStageNum{u"DPIStageNum", &SettingsGroup::DPIStageNum, -1};
+
+QString Key(const char16_t* name)
+{
+    return QString::fromUtf16(name);
+}
+
+QString GroupSection(int g)
+{
+    return QStringLiteral("GROUP%1").arg(g);
+}
+
+QString ButtonSection(int g, int n)
+{
+    return QStringLiteral("ButtonAssigned%1_%2").arg(g).arg(n);
+}
+
+// Where one group lives in a file: its section, the group number its buttons
+// carry, and whether the mapping name belongs to it.
+struct GroupPlace
+{
+    QString section;
+    int buttonGroup;
+    bool withName;
+};
+
+void WriteUnsigned(IniDocument& doc, const QString& section, const IntKey& k, const SettingsGroup& g)
+{
+    doc.WriteInt(section, Key(k.name), static_cast<int>(g.*(k.field)));
+}
+
+void ReadUnsigned(const IniDocument& doc, const QString& section, const IntKey& k, SettingsGroup& g)
+{
+    g.*(k.field) = static_cast<std::uint32_t>(doc.GetInt(section, Key(k.name), k.readDefault));
+}
+
+std::uint8_t ReadByte(const IniDocument& doc, const QString& section, const QString& key)
+{
+    return static_cast<std::uint8_t>(doc.GetInt(section, key, -1) & 0xFF);
+}
+
+void WriteGroup(IniDocument& doc, const SettingsGroup& g, const GroupPlace& place)
+{
+    for (const IntKey& k : kGroupKeysBeforeName)
+        WriteUnsigned(doc, place.section, k, g);
+    if (place.withName)
+        doc.WriteString(place.section, QStringLiteral("MappingName"), FixedTextToString(g.MappingName));
+    WriteUnsigned(doc, place.section, kDpiStageNum, g);
+    doc.WriteStruct(place.section, QStringLiteral("DPIStageValue"), g.DPIStageValue, sizeof(g.DPIStageValue));
+    for (int n = 1; n <= kButtonCount; ++n) {
+        const ButtonAssignment& b = g.buttons[n - 1];
+        const QString bs = ButtonSection(place.buttonGroup, n);
+        doc.WriteInt(bs, QStringLiteral("ButtonID"), b.ButtonID);
+        doc.WriteInt(bs, QStringLiteral("RepeatType"), b.RepeatType);
+        doc.WriteInt(bs, QStringLiteral("ButtonFunc"), b.ButtonFunc);
+        doc.WriteInt(bs, QStringLiteral("KeyNumber"), b.KeyNumber);
+        doc.WriteString(bs, QStringLiteral("MacroName"), FixedTextToString(b.MacroName));
+        doc.WriteString(bs, QStringLiteral("Path"), FixedTextToString(b.Path));
+        doc.WriteStruct(place.section, bs, b.KeySequence, sizeof(b.KeySequence));
+    }
+}
+
+void ReadGroup(const IniDocument& doc, SettingsGroup& g, const GroupPlace& place)
+{
+    for (const IntKey& k : kGroupKeysBeforeName)
+        ReadUnsigned(doc, place.section, k, g);
+    ReadUnsigned(doc, place.section, kDpiStageNum, g);
+    if (place.withName)
+        StoreFixedText(g.MappingName, doc.GetString(place.section, QStringLiteral("MappingName"), QString()));
+    // Cleared first, so a missing or damaged block leaves every stage
+    // disabled and validation puts the defaults in.
+    std::memset(g.DPIStageValue, 0, sizeof(g.DPIStageValue));
+    doc.GetStruct(place.section, QStringLiteral("DPIStageValue"), g.DPIStageValue, sizeof(g.DPIStageValue));
+    for (int n = 1; n <= kButtonCount; ++n) {
+        ButtonAssignment& b = g.buttons[n - 1];
+        const QString bs = ButtonSection(place.buttonGroup, n);
+        b.ButtonID = doc.GetInt(bs, QStringLiteral("ButtonID"), -1);
+        b.RepeatType = ReadByte(doc, bs, QStringLiteral("RepeatType"));
+        b.ButtonFunc = ReadByte(doc, bs, QStringLiteral("ButtonFunc"));
+        b.KeyNumber = ReadByte(doc, bs, QStringLiteral("KeyNumber"));
+        StoreFixedText(b.MacroName, doc.GetString(bs, QStringLiteral("MacroName"), QString()));
+        StoreFixedText(b.Path, doc.GetString(bs, QStringLiteral("Path"), QString()));
+        // Not cleared first: a missing block keeps what the button had.
+        doc.GetStruct(place.section, bs, b.KeySequence, sizeof(b.KeySequence));
+    }
+}
+
+GroupPlace ProfileGroup(int g)
+{
+    return {GroupSection(g), g, true};
+}
+
+GroupPlace MappingGroup()
+{
+    return {QStringLiteral("GROUP"), 0, false};
+}
+
+} // namespace
+
+void WriteProfileKeys(IniDocument& doc, const SettingsRecord& r)
+{
+    doc.WriteInt(kSetting, QStringLiteral("Profile"), static_cast<int>(r.Profile));
+    doc.WriteInt(kSetting, QStringLiteral("TrayEnabled"), r.TrayEnabled);
+    doc.WriteInt(kSetting, QStringLiteral("MouseButtons"), static_cast<int>(r.MouseButtons));
+    doc.WriteInt(kSetting, QStringLiteral("PollingRate"), static_cast<int>(r.PollingRate));
+    for (int g = 0; g < kGroupCount; ++g)
+        WriteGroup(doc, r.groups[g], ProfileGroup(g));
+}
+
+void ReadProfileKeys(const IniDocument& doc, SettingsRecord& r)
+{
+    r.Profile = static_cast<std::uint32_t>(doc.GetInt(kSetting, QStringLiteral("Profile"), 0));
+    r.TrayEnabled = doc.GetInt(kSetting, QStringLiteral("TrayEnabled"), -1);
+    r.MouseButtons = static_cast<std::uint32_t>(doc.GetInt(kSetting, QStringLiteral("MouseButtons"), -1));
+    r.PollingRate = static_cast<std::uint32_t>(doc.GetInt(kSetting, QStringLiteral("PollingRate"), -1));
+    for (int g = 0; g < kGroupCount; ++g)
+        ReadGroup(doc, r.groups[g], ProfileGroup(g));
+}
+
+void WriteMappingKeys(IniDocument& doc, const SettingsGroup& group)
+{
+    WriteGroup(doc, group, MappingGroup());
+}
+
+void ReadMappingKeys(const IniDocument& doc, SettingsGroup& group)
+{
+    ReadGroup(doc, group, MappingGroup());
+}
+
+bool SaveProfile(const SettingsRecord& record, const QString& name, const DataFolder& folder,
+                 PointerSettingsWriter& pointerSettings)
+{
+    const auto path = folder.profilePath(name);
+    if (!path)
+        return false;
+    WriteWindowsMouseSettings(record, pointerSettings);
+    CIniFile file(*path);
+    return file.Edit([&](IniDocument& doc) {
+        WriteProfileKeys(doc, record);
+        return true;
+    });
+}
+
+bool LoadProfile(SettingsRecord& record, const QString& name, const DataFolder& folder)
+{
+    const auto path = folder.profilePath(name);
+    if (!path) {
+        ReadProfileKeys(IniDocument(), record);
+        return false;
+    }
+    CIniFile file(*path);
+    ReadProfileKeys(file.Snapshot(), record);
+    return true;
+}
+
+bool ExportMapping(const SettingsGroup& group, int /*groupIndex*/, const QString& path)
+{
+    CIniFile file(path);
+    return file.Edit([&](IniDocument& doc) {
+        WriteMappingKeys(doc, group);
+        return true;
+    });
+}
+
+void ImportMapping(SettingsGroup& group, int /*groupIndex*/, const QString& path)
+{
+    CIniFile file(path);
+    ReadMappingKeys(file.Snapshot(), group);
+}
+
+QByteArray ProfileText(const SettingsRecord& record)
+{
+    IniDocument doc;
+    WriteProfileKeys(doc, record);
+    return doc.Serialize();
+}
+
+} // namespace q5

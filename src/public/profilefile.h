@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace q5 {
+
+class DataFolder;
+class IniDocument;
+class PointerSettingsWriter;
+struct SettingsGroup;
+struct SettingsRecord;
+
+// The profile file is the contract with the device host: one "Setting"
+// section, GROUP0..GROUP4, and a ButtonAssigned<g>_<n> section per button.
+// A mapping file holds one group, numbered as group 0, in section "GROUP".
+
+// Writes the current group's pointer settings, then the whole record to
+// Profiles/<name>.ini in one atomic replace. Keys the program does not know
+// survive. False when the name is not a file name or the file could not be
+// written.
+bool SaveProfile(const SettingsRecord& record, const QString& name, const DataFolder& folder,
+                 PointerSettingsWriter& pointerSettings);
+// Reads Profiles/<name>.ini into a record put into the not-yet-read state by
+// InitSettings; the caller validates. A missing file reads as a file with no
+// keys. False only when the name is not a file name (the record is then as a
+// missing file leaves it).
+bool LoadProfile(SettingsRecord& record, const QString& name, const DataFolder& folder);
+
+bool ExportMapping(const SettingsGroup& group, int groupIndex, const QString& path);
+// Imported values are not validated here; they reach the device only through
+// a later save.
+void ImportMapping(SettingsGroup& group, int groupIndex, const QString& path);
+
+// The document-level halves, shared with tools that show a record as text.
+void WriteProfileKeys(IniDocument& doc, const SettingsRecord& record);
+void ReadProfileKeys(const IniDocument& doc, SettingsRecord& record);
+void WriteMappingKeys(IniDocument& doc, const SettingsGroup& group);
+void ReadMappingKeys(const IniDocument& doc, SettingsGroup& group);
+
+// The text SaveProfile writes for the record into an empty file.
+QByteArray ProfileText(const SettingsRecord& record);
+
+} // namespace q5

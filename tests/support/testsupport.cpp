@@ -1,0 +1,80 @@
+#include "support/testsupport.h"
+
+#include "public/fixedtext.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace q5::test {
+
+TempDataFolder::TempDataFolder()
+{
+    QDir d(m_dir.path());
+    d.mkpath(QStringLiteral("Profiles"));
+    d.mkpath(QStringLiteral("Macros"));
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    return f.readAll();
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+SettingsRecord FullRecord()
+{
+    SettingsRecord r{};
+    r.MouseButtons = 7;
+    r.Profile = 3;
+    r.PollingRate = 1;
+    r.TrayEnabled = -1;
+    for (int g = 0; g < kGroupCount; ++g) {
+        SettingsGroup& s = r.groups[g];
+        const auto u = static_cast<std::uint32_t>(g);
+        s.DoubleClickSpeed = 1 + u;
+        s.LiftDetectValue = 1 + u % 5;
+        s.WheelScrollLines = 2 + u;
+        s.UniversalScrollEnabled = u % 2;
+        s.MouseSensitivity = 3 + u;
+        s.AccelerationEnabled = (u + 1) % 2;
+        s.XYSensitivityEnabled = u % 2;
+        s.OFASensitivity = 4 + u;
+        s.MouseSpeedX = 5 + u;
+        s.MouseSpeedY = 6 + u;
+        s.LedState = 1 + u % 4;
+        s.FlashState = 1 + (u + 1) % 4;
+        s.LedColor = 0x123456u + u;
+        s.DPI = 1 + u;
+        s.DPICurrentX = 10 + u;
+        s.DPICurrentY = 20 + u;
+        s.DPIStageNum = 5;
+        for (int i = 0; i < kDpiStageCount; ++i)
+            s.DPIStageValue[i] = {1, 11u + u + static_cast<std::uint32_t>(i), 40u - u - static_cast<std::uint32_t>(i)};
+        for (int j = 0; j < kButtonCount; ++j) {
+            ButtonAssignment& b = s.buttons[j];
+            b.ButtonID = 1000 * g + j;
+            b.ButtonFunc = static_cast<std::uint8_t>(10 + j + g);
+            b.KeyNumber = static_cast<std::uint8_t>(2 * j);
+            for (int k = 0; k < kKeySequenceBytes; ++k)
+                b.KeySequence[k] = static_cast<std::uint8_t>(k * 7 + j + g);
+            StoreFixedText(b.MacroName, QStringLiteral("Makro ä %1-%2").arg(g).arg(j));
+            StoreFixedText(b.Path, QStringLiteral("/opt/games/tool %1/run-%2.sh").arg(g).arg(j));
+            b.RepeatType = static_cast<std::uint8_t>(1 + (j % 2));
+        }
+        StoreFixedText(s.MappingName, QStringLiteral("Mapping \u2605 %1").arg(g));
+    }
+    return r;
+}
+
+} // namespace q5::test
