@@ -1,1 +1,205 @@
-int main() { return 2; }
+// q5ctl: the command-line companion of the configuration program. It reads
+// and writes the same data-folder files, so set-ups can be scripted and the
+// files the device host reads can be inspected.
+
+#include "cli/cli.h"
+
+#include <QFile>
+
+#include <exception>
+
+using namespace q5;
+using namespace q5::cli;
+
+namespace {
+
+enum OptionMask : unsigned
+{
+    kFileOption = 1,
+    kRawOption = 2
+};
+
+struct Command
+{
+    const char16_t* name;     // one or two words
+    const char16_t* synopsis; // the arguments, for the help and usage errors
+    const char16_t* summary;
+    int minArgs;
+    int maxArgs;
+    unsigned options;
+    int (*run)(const Invocation&);
+};
+
+// clang-format off
+const Command kCommands[] = {
+    {u"ini get", u"FILE SECTION KEY [DEFAULT]",
+     u"Print a value; DEFAULT, or an empty line, when it is missing.", 3, 4, 0, IniGet},
+    {u"ini get-int", u"FILE SECTION KEY DEFAULT",
+     u"Print a value read as an integer.", 4, 4, 0, IniGetInt},
+    {u"ini get-struct", u"FILE SECTION KEY SIZE",
+     u"Print a block of SIZE bytes as hex; fails when it is missing or damaged.", 4, 4, 0, IniGetStruct},
+    {u"ini set", u"FILE SECTION KEY VALUE",
+     u"Write a value.", 4, 4, 0, IniSet},
+    {u"ini set-int", u"FILE SECTION KEY N",
+     u"Write an integer.", 4, 4, 0, IniSetInt},
+    {u"ini set-struct", u"FILE SECTION KEY HEX",
+     u"Write bytes given as hex digits as a block with its checksum.", 4, 4, 0, IniSetStruct},
+    {u"profile show", u"(NAME | --file PATH) [--raw]",
+     u"Print a profile as it is saved; bad values corrected unless --raw.", 0, 1, kFileOption | kRawOption,
+     ProfileShow},
+    {u"profile list", u"",
+     u"Print the names of the profiles, one per line.", 0, 0, 0, ProfileList},
+    {u"profile current", u"",
+     u"Print the name of the current profile.", 0, 0, 0, ProfileCurrent},
+    {u"macro show", u"(NAME | --file PATH)",
+     u"Print the events: key, press or release, pause in ms (tab-separated).", 0, 1, kFileOption, MacroShow},
+    {u"macro compile", u"(NAME | --file PATH)",
+     u"Print the button fields the macro compiles into.", 0, 1, kFileOption, MacroCompile},
+    {u"key", u"NUMBER",
+     u"Print the name, virtual-key code and HID usage of a key number.", 1, 1, 0, KeyLookup},
+    {u"vk", u"CODE",
+     u"Print the key number, name and HID usage of a virtual-key code.", 1, 1, 0, VkLookup},
+};
+// clang-format on
+
+QString Text(const char16_t* text)
+{
+    return QString::fromUtf16(text);
+}
+
+QString Synopsis(const Command& c)
+{
+    const QString args = Text(c.synopsis);
+    return args.isEmpty() ? Text(c.name) : Text(c.name) + u' ' + args;
+}
+
+QString HelpText()
+{
+    QString help = QStringLiteral("Usage: q5ctl [--data DIR] COMMAND [ARGUMENTS]\n"
+                                  "\n"
+                                  "Reads and writes the files of the gaming mouse's data folder.\n"
+                                  "\n"
+                                  "Commands:\n");
+    for (const Command& c : kCommands)
+        help += QStringLiteral("  %1\n      %2\n").arg(Synopsis(c), Text(c.summary));
+    help += QStringLiteral("\n"
+                           "NAME is a profile in Profiles/ or a macro in Macros/ of the data folder.\n"
+                           "Numbers are decimal or hex with 0x; NUMBER and CODE are 0..255.\n"
+                           "\n"
+                           "Options:\n"
+                           "  --data DIR  the data folder; default $XDG_CONFIG_HOME/Q5/Gaming Mouse/\n"
+                           "              (~/.config/Q5/Gaming Mouse/ when XDG_CONFIG_HOME is not set)\n"
+                           "  --help      print this help\n"
+                           "  --          end of options: later arguments are taken as they are\n"
+                           "\n"
+                           "Exit status: 0 done, 1 refused or failed, 2 usage error.\n");
+    return help;
+}
+
+struct CommandLine
+{
+    QStringList words;
+    std::optional<QString> data;
+    std::optional<QString> file;
+    bool raw = false;
+    bool help = false;
+};
+
+// Options may stand anywhere, before or after the command, so a value that
+// starts with "--" has to come after "--".
+CommandLine ParseCommandLine(const QStringList& arguments)
+{
+    CommandLine line;
+    bool optionsEnded = false;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& a = arguments[i];
+        if (optionsEnded || !a.startsWith(u"--")) {
+            line.words.append(a);
+        } else if (a == u"--") {
+            optionsEnded = true;
+        } else if (a == u"--help") {
+            line.help = true;
+        } else if (a == u"--raw") {
+            line.raw = true;
+        } else {
+            const qsizetype equals = a.indexOf(u'=');
+            const QString option = a.left(equals);
+            if (option != u"--data" && option != u"--file")
+                throw UsageError{QStringLiteral("unknown option '%1'").arg(a)};
+            if (equals < 0 && i + 1 == arguments.size())
+                throw UsageError{QStringLiteral("%1 needs a value").arg(option)};
+            const QString value = equals >= 0 ? a.mid(equals + 1) : arguments[++i];
+            if (value.isEmpty())
+                throw UsageError{QStringLiteral("%1 needs a value").arg(option)};
+            (option == u"--data" ? line.data : line.file) = value;
+        }
+    }
+    return line;
+}
+
+const Command& FindCommand(const QStringList& words, qsizetype& wordsUsed)
+{
+    for (const Command& c : kCommands) {
+        const QStringList name = Text(c.name).split(u' ');
+        if (words.mid(0, name.size()) == name) {
+            wordsUsed = name.size();
+            return c;
+        }
+    }
+    // A group word such as "ini" with a missing or wrong second word.
+    const QString group = words.front() + u' ';
+    QStringList known;
+    for (const Command& c : kCommands) {
+        if (Text(c.name).startsWith(group))
+            known.append(Text(c.name).mid(group.size()));
+    }
+    if (known.isEmpty())
+        throw UsageError{QStringLiteral("unknown command '%1'").arg(words.front())};
+    const QString problem = words.size() == 1
+                                ? QStringLiteral("'%1' needs a command").arg(words.front())
+                                : QStringLiteral("unknown command '%1 %2'").arg(words[0], words[1]);
+    throw UsageError{problem + QStringLiteral("; one of: ") + known.join(QStringLiteral(", "))};
+}
+
+int Run(const QStringList& arguments)
+{
+    const CommandLine line = ParseCommandLine(arguments);
+    if (line.help || line.words.value(0) == u"help") {
+        PrintOut(HelpText());
+        return kExitOk;
+    }
+    if (line.words.isEmpty())
+        throw UsageError{QStringLiteral("no command given")};
+
+    qsizetype wordsUsed = 0;
+    const Command& command = FindCommand(line.words, wordsUsed);
+    const QString name = Text(command.name);
+    if (line.file && !(command.options & kFileOption))
+        throw UsageError{QStringLiteral("--file does not apply to '%1'").arg(name)};
+    if (line.raw && !(command.options & kRawOption))
+        throw UsageError{QStringLiteral("--raw does not apply to '%1'").arg(name)};
+    const QStringList args = line.words.mid(wordsUsed);
+    if (args.size() < command.minArgs || args.size() > command.maxArgs)
+        throw UsageError{QStringLiteral("usage: q5ctl %1").arg(Synopsis(command))};
+
+    const Invocation call{DataFolder(line.data.value_or(DataFolder::DefaultRoot())), name, args, line.file,
+                          line.raw};
+    return command.run(call);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QFile::decodeName(argv[i]));
+    try {
+        return Run(arguments);
+    } catch (const UsageError& error) {
+        Fail(error.message + QStringLiteral("\nTry 'q5ctl --help'."));
+        return kExitUsage;
+    } catch (const std::exception& error) {
+        return Fail(QString::fromLocal8Bit(error.what()));
+    }
+}

@@ -25,10 +25,17 @@ static_assert(kKeySequenceBytes == 2 * kMacroEntries, "every entry of a macro mu
 int CompileMacroIntoButton(ButtonAssignment& button, const DataFolder& folder, const QString& macroName)
 {
     const std::optional<QString> path = folder.macroPath(macroName);
-    if (!path || !QFileInfo(*path).isFile())
+    if (!path)
+        return -1;
+    return CompileMacroIntoButton(button, *path);
+}
+
+int CompileMacroIntoButton(ButtonAssignment& button, const QString& macroFilePath)
+{
+    if (!QFileInfo(macroFilePath).isFile())
         return -1;
 
-    const CIniFile file(*path);
+    const CIniFile file(macroFilePath);
     const IniDocument& doc = file.Snapshot();
     const QString section = QStringLiteral("Setting");
     const int repeatType = doc.GetInt(section, QStringLiteral("RepeatType"), 0);

@@ -12,5 +12,7 @@ struct ButtonAssignment;
 // macro file does not exist (or the name is not a file name); the button is
 // unchanged then. A "Count" above 80 is limited to 80.
 int CompileMacroIntoButton(ButtonAssignment& button, const DataFolder& folder, const QString& macroName);
+// The same for a macro file given by its path, wherever it lives.
+int CompileMacroIntoButton(ButtonAssignment& button, const QString& macroFilePath);
 
 } // namespace q5

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "public/datafolder.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+
+// Shared pieces of q5ctl: what one call of the program asked for, the output
+// and error helpers, and one function per command.
+
+namespace q5::cli {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitUsage = 2;
+
+// A mistake in how the program was called. Thrown by the argument helpers so
+// that a command reads as its happy path; main turns it into exit status 2.
+struct UsageError
+{
+    QString message;
+};
+
+struct Invocation
+{
+    DataFolder folder;
+    QString command;             // e.g. "ini get", for messages
+    QStringList args;            // the words after the command
+    std::optional<QString> file; // --file PATH
+    bool raw = false;            // --raw
+};
+
+void PrintOut(const QString& text);
+void PrintOut(const QByteArray& bytes);
+// Prints "q5ctl: <message>" on stderr and returns kExitFailed.
+int Fail(const QString& message);
+
+// Decimal, or hexadecimal after "0x", with an optional sign and nothing else
+// around it. Throws UsageError naming `what` when the text is not a number in
+// [min, max].
+qint64 ParseNumber(const QString& text, qint64 min, qint64 max, const QString& what);
+// 0..15 for an ASCII hex digit, else -1.
+int HexDigitValue(QChar c);
+// "0x" and two uppercase hex digits.
+QString HexByte(std::uint8_t value);
+
+// A file the command cannot do without; false after a message when it is
+// missing or cannot be read.
+bool CheckFileReadable(const QString& path);
+
+// The file a command works on: NAME resolved in the data folder (profiles or
+// macros), or the path given with --file. Exactly one of the two must be
+// given. Fails with a message (returns nullopt) when the name cannot be a file
+// name or the file is not there.
+enum class NamedFile
+{
+    Profile,
+    Macro
+};
+std::optional<QString> SourceFile(const Invocation& call, NamedFile kind);
+
+int IniGet(const Invocation& call);
+int IniGetInt(const Invocation& call);
+int IniGetStruct(const Invocation& call);
+int IniSet(const Invocation& call);
+int IniSetInt(const Invocation& call);
+int IniSetStruct(const Invocation& call);
+
+int ProfileShow(const Invocation& call);
+int ProfileList(const Invocation& call);
+int ProfileCurrent(const Invocation& call);
+
+int MacroShow(const Invocation& call);
+int MacroCompile(const Invocation& call);
+
+int KeyLookup(const Invocation& call);
+int VkLookup(const Invocation& call);
+
+} // namespace q5::cli

@@ -1,0 +1,122 @@
+#include "cli/cli.h"
+
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace q5::cli {
+
+void PrintOut(const QByteArray& bytes)
+{
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout);
+}
+
+void PrintOut(const QString& text)
+{
+    PrintOut(text.toUtf8());
+}
+
+int Fail(const QString& message)
+{
+    const QByteArray line = QStringLiteral("q5ctl: %1\n").arg(message).toUtf8();
+    std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stderr);
+    return kExitFailed;
+}
+
+qint64 ParseNumber(const QString& text, qint64 min, qint64 max, const QString& what)
+{
+    const auto bad = [&] {
+        return UsageError{QStringLiteral("%1 must be a number from %2 to %3, not '%4'")
+                              .arg(what)
+                              .arg(min)
+                              .arg(max)
+                              .arg(text)};
+    };
+    QStringView digits(text);
+    const bool negative = digits.startsWith(u'-');
+    if (negative || digits.startsWith(u'+'))
+        digits = digits.mid(1);
+    int base = 10;
+    if (digits.startsWith(u"0x", Qt::CaseInsensitive)) {
+        base = 16;
+        digits = digits.mid(2);
+    }
+    // Checked by hand: Qt's converters would also take blanks around the
+    // digits, and more than 15 digits cannot be in any range asked for here.
+    if (digits.isEmpty() || digits.size() > 15)
+        throw bad();
+    qint64 value = 0;
+    for (const QChar c : digits) {
+        const int d = HexDigitValue(c);
+        if (d < 0 || d >= base)
+            throw bad();
+        value = value * base + d;
+    }
+    if (negative)
+        value = -value;
+    if (value < min || value > max)
+        throw bad();
+    return value;
+}
+
+int HexDigitValue(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    return -1;
+}
+
+QString HexByte(std::uint8_t value)
+{
+    return QStringLiteral("0x") + QString::number(value, 16).toUpper().rightJustified(2, u'0');
+}
+
+bool CheckFileReadable(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        Fail(QStringLiteral("%1 does not exist").arg(path));
+        return false;
+    }
+    if (!info.isFile() || !info.isReadable()) {
+        Fail(QStringLiteral("%1 is not a readable file").arg(path));
+        return false;
+    }
+    return true;
+}
+
+std::optional<QString> SourceFile(const Invocation& call, NamedFile kind)
+{
+    const bool isProfile = kind == NamedFile::Profile;
+    if (call.file && !call.args.isEmpty())
+        throw UsageError{QStringLiteral("'%1' takes a NAME or --file PATH, not both").arg(call.command)};
+    if (!call.file && call.args.isEmpty())
+        throw UsageError{QStringLiteral("'%1' needs a NAME or --file PATH").arg(call.command)};
+
+    QString path;
+    if (call.file) {
+        path = *call.file;
+    } else {
+        const QString& name = call.args.front();
+        const std::optional<QString> named =
+            isProfile ? call.folder.profilePath(name) : call.folder.macroPath(name);
+        if (!named) {
+            Fail(QStringLiteral("'%1' cannot be a %2 name: it is empty, '.' or '..', or holds '/', '\\' or a "
+                                "control character")
+                     .arg(name, isProfile ? QStringLiteral("profile") : QStringLiteral("macro")));
+            return std::nullopt;
+        }
+        path = *named;
+    }
+
+    if (!CheckFileReadable(path))
+        return std::nullopt;
+    return path;
+}
+
+} // namespace q5::cli

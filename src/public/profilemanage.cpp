@@ -1,0 +1,116 @@
+#include "public/profilemanage.h"
+
+#include "public/atomicfile.h"
+#include "public/inifile.h"
+#include "public/profilefile.h"
+#include "public/settingsrecord.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+
+#include <cstring>
+
+Q_LOGGING_CATEGORY(lcProfiles, "q5.profiles")
+
+namespace q5 {
+
+namespace {
+
+const QString kOne = QStringLiteral("1");
+
+// Copies a factory file so that a crash half-way never leaves a partial
+// management file behind: the copy appears whole or not at all.
+void CopyIfMissing(const QString& from, const QString& to)
+{
+    if (QFileInfo::exists(to))
+        return;
+    const auto bytes = ReadWholeFile(from);
+    if (!bytes) {
+        qCWarning(lcProfiles) << "factory file missing:" << from;
+        return;
+    }
+    const bool ok = UpdateFileAtomically(to, [&](const QByteArray& current) -> std::optional<QByteArray> {
+        if (!current.isEmpty())
+            return std::nullopt; // someone else made it meanwhile: keep theirs
+        return *bytes;
+    });
+    if (!ok)
+        qCWarning(lcProfiles) << "could not copy" << from << "to" << to;
+}
+
+} // namespace
+
+DataFolders InitDataFolders(const QString& programFolder)
+{
+    QString program = programFolder;
+    if (!program.endsWith(u'/'))
+        program += u'/';
+    const QString home = QDir::homePath();
+    const bool haveHome = !qEnvironmentVariable("XDG_CONFIG_HOME").isEmpty() ||
+                          (!home.isEmpty() && home != QDir::rootPath() && QFileInfo(home).isDir());
+    return DataFolders{program, DataFolder(haveHome ? DataFolder::DefaultRoot() : program)};
+}
+
+bool PrepareDataFolder(const DataFolders& folders)
+{
+    const DataFolder& data = folders.data;
+    if (QFileInfo::exists(data.profileManagePath()))
+        return false;
+    QDir().mkpath(data.profilesDir());
+    QDir().mkpath(data.macrosDir());
+    const QString& from = folders.programFolder;
+    CopyIfMissing(from + QStringLiteral("config.ini"), *data.profilePath(QStringLiteral("Default")));
+    CopyIfMissing(from + QStringLiteral("profile_manage.ini"), data.profileManagePath());
+    CopyIfMissing(from + QStringLiteral("macro_manage.ini"), data.macroManagePath());
+    CopyIfMissing(from + QStringLiteral("macrolist.ini"), data.macroListPath());
+    return true;
+}
+
+int IsMousePlugged(const DataFolder& folder)
+{
+    return CIniFile(folder.profileManagePath()).GetInt(QStringLiteral("MOUSE_PLUG_IN"), kOne, -1);
+}
+
+void GetProfileList(QStringList& names, const DataFolder& folder)
+{
+    const CIniFile file(folder.profileManagePath());
+    const IniDocument& doc = file.Snapshot();
+    // The count comes from a file anyone can edit: read no further than the
+    // keys that can exist, so a silly count cannot exhaust memory.
+    const int count = std::min(doc.GetInt(QStringLiteral("PROILE_COUNT"), kOne, -1), 10000);
+    for (int i = 1; i <= count; ++i) {
+        const QString name = doc.GetString(QStringLiteral("PROILE_LIST"), QString::number(i), QString());
+        if (!IsSafeFileName(name)) {
+            qCWarning(lcProfiles) << "skipping profile entry" << i << "of" << folder.profileManagePath()
+                                  << "- not a usable file name:" << name;
+            continue;
+        }
+        names.append(name);
+    }
+}
+
+QString CurrentProfileName(const DataFolder& folder)
+{
+    return CIniFile(folder.profileManagePath()).GetString(QStringLiteral("CURRENT_PROFILE"), kOne, QString());
+}
+
+void GetAllSetting(SettingsRecord& loaded, SettingsRecord& working, SettingsRecord& baseline,
+                   const QString& name, const DataFolder& folder)
+{
+    InitSettings(loaded);
+    if (!LoadProfile(loaded, name, folder))
+        qCWarning(lcProfiles) << "profile name is not a usable file name, using defaults:" << name;
+    CheckSettings(working, loaded);
+    std::memcpy(&baseline, &working, sizeof(SettingsRecord));
+}
+
+bool SwitchToGroupNumber(SettingsRecord& working, std::uint64_t groupNumber)
+{
+    if (groupNumber < 1 || groupNumber > static_cast<std::uint64_t>(kGroupCount))
+        return false;
+    working.Profile = static_cast<std::uint32_t>(groupNumber - 1);
+    return true;
+}
+
+} // namespace q5
