@@ -12,6 +12,8 @@ Q5_PACKAGES=(
     qt6-base-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
+    libglib2.0-dev gsettings-desktop-schemas
+    xvfb xdotool libx11-dev libxi-dev
 )
 
 q5_install_missing() {

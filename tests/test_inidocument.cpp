@@ -154,17 +154,10 @@ TEST(IniDocument, GetStructAcceptsOnlyAnExactBlock)
         const char* value;
         bool ok;
     } cases[] = {
-        {"0102FF02", true},
-        {"0102ff02", true},
-        {"  0102FF02  ", true},
-        {"0102FF03", false},
-        {"0102FF0", false},
-        {"0102FF020", false},
-        {"0102FF0200", false},
-        {"0102GF02", false},
-        {"01 2FF02", false},
-        {"\"0102FF02\"", false},
-        {"", false},
+        {"0102FF02", true},      {"0102ff02", true},  {"  0102FF02  ", true},
+        {"0102FF03", false},     {"0102FF0", false},  {"0102FF020", false},
+        {"0102FF0200", false},   {"0102GF02", false}, {"01 2FF02", false},
+        {"\"0102FF02\"", false}, {"", false},
     };
     for (const auto& c : cases) {
         IniDocument doc = Doc(QByteArray("[S]\nk=") + c.value + "\n");
@@ -213,9 +206,10 @@ TEST(IniDocument, WritesChangeOnlyTheirLine)
 {
     const WriteCase cases[] = {
         {"new file", "", "S", "k", "v", "[S]\nk=v\n"},
-        {"replace in place, keep the file's spelling", "; top\n[S]\n  KEY = old \n; c\nz=1\n", "s", "key", "new",
-         "; top\n[S]\nKEY=new\n; c\nz=1\n"},
-        {"append at the end of the section", "[A]\na=1\n\n[B]\nb=1\n", "A", "n", "2", "[A]\na=1\nn=2\n\n[B]\nb=1\n"},
+        {"replace in place, keep the file's spelling", "; top\n[S]\n  KEY = old \n; c\nz=1\n", "s", "key",
+         "new", "; top\n[S]\nKEY=new\n; c\nz=1\n"},
+        {"append at the end of the section", "[A]\na=1\n\n[B]\nb=1\n", "A", "n", "2",
+         "[A]\na=1\nn=2\n\n[B]\nb=1\n"},
         {"append after a comment", "[A]\na=1\n;c\n[B]\n", "a", "n", "2", "[A]\na=1\n;c\nn=2\n[B]\n"},
         {"empty section", "[A]\n[B]\n", "A", "k", "v", "[A]\nk=v\n[B]\n"},
         {"new section at the end", "[A]\na=1\n", "B", "k", "v", "[A]\na=1\n[B]\nk=v\n"},
@@ -231,7 +225,8 @@ TEST(IniDocument, WritesChangeOnlyTheirLine)
         {"invalid UTF-8 elsewhere survives", "[A]\nx=\xff\xfe\xc3\n", "A", "a", "\xc3\xa9",
          "[A]\nx=\xff\xfe\xc3\na=\xc3\xa9\n"},
         {"BOM kept", "\xef\xbb\xbf[A]\n", "A", "a", "1", "\xef\xbb\xbf[A]\na=1\n"},
-        {"NUL elsewhere survives", QByteArray("[A]\nx=\0\n", 7), "A", "a", "1", QByteArray("[A]\nx=\0\na=1\n", 12)},
+        {"NUL elsewhere survives", QByteArray("[A]\nx=\0\n", 7), "A", "a", "1",
+         QByteArray("[A]\nx=\0\na=1\n", 12)},
     };
     for (const WriteCase& c : cases) {
         IniDocument doc = Doc(c.before);

@@ -29,7 +29,9 @@ QString WriterPath()
 
 ino_t Inode(const QString& path)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     ::stat(QFile::encodeName(path).constData(), &st);
     return st.st_ino;
 }
@@ -49,9 +51,13 @@ TEST(CIniFile, WritesReachTheFileAndKeepEverythingElse)
     ASSERT_TRUE(ini.WriteInt(S("Setting"), S("Profile"), 4));
     EXPECT_NE(Inode(path), before) << "replaced, not rewritten in place";
     ASSERT_TRUE(ini.WriteString(S("New"), S("Name"), S("Default")));
-    EXPECT_EQ(test::ReadFile(path),
-              QByteArray("; made by hand\r\n[Other]\r\nx = 1\r\n\r\n[Setting]\r\nProfile=4\r\n[New]\r\nName=Default\r\n"));
-    struct stat st{};
+    EXPECT_EQ(
+        test::ReadFile(path),
+        QByteArray(
+            "; made by hand\r\n[Other]\r\nx = 1\r\n\r\n[Setting]\r\nProfile=4\r\n[New]\r\nName=Default\r\n"));
+    struct stat st
+    {
+    };
     ::stat(QFile::encodeName(path).constData(), &st);
     EXPECT_EQ(st.st_mode & 0777, 0640u) << "the file keeps its permissions";
     EXPECT_EQ(ini.GetInt(S("Setting"), S("Profile"), -1), 4);
@@ -121,8 +127,8 @@ TEST(CIniFile, AWriterKilledAtAnyMomentLeavesACompleteFile)
     int kills = 0;
     for (int round = 0; round < 12; ++round) {
         QProcess w;
-        w.start(WriterPath(), {path, S("Crash"), QStringLiteral("r%1_").arg(round), S("100000"),
-                               QString::number(kBlock)});
+        w.start(WriterPath(),
+                {path, S("Crash"), QStringLiteral("r%1_").arg(round), S("100000"), QString::number(kBlock)});
         ASSERT_TRUE(w.waitForStarted());
         QThread::msleep(20 + rng.bounded(60));
         ::kill(static_cast<pid_t>(w.processId()), SIGKILL);

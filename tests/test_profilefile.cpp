@@ -102,7 +102,8 @@ TEST(ProfileFile, SaveAndLoadGiveBackTheSameRecord)
 TEST(ProfileFile, SectionsAndKeysInWritingOrder)
 {
     const QByteArray text = ProfileText(test::FullRecord());
-    EXPECT_TRUE(text.startsWith("[Setting]\nProfile=3\nTrayEnabled=-1\nMouseButtons=7\nPollingRate=1\n[GROUP0]\n"));
+    EXPECT_TRUE(
+        text.startsWith("[Setting]\nProfile=3\nTrayEnabled=-1\nMouseButtons=7\nPollingRate=1\n[GROUP0]\n"));
 
     QStringList sections;
     for (const QByteArray& line : text.split('\n')) {
@@ -117,11 +118,12 @@ TEST(ProfileFile, SectionsAndKeysInWritingOrder)
     }
     EXPECT_EQ(sections, expected);
 
-    QStringList groupKeys = S("WheelScrollLines MouseSensitivity DoubleClickSpeed LiftDetectValue "
-                              "UniversalScrollEnabled AccelerationEnabled XYSensitivityEnabled MouseSpeedX "
-                              "MouseSpeedY OFASensitivity LedState FlashState LedColor DPI DPICurrentX DPICurrentY "
-                              "MappingName DPIStageNum DPIStageValue")
-                                .split(u' ');
+    QStringList groupKeys =
+        S("WheelScrollLines MouseSensitivity DoubleClickSpeed LiftDetectValue "
+          "UniversalScrollEnabled AccelerationEnabled XYSensitivityEnabled MouseSpeedX "
+          "MouseSpeedY OFASensitivity LedState FlashState LedColor DPI DPICurrentX DPICurrentY "
+          "MappingName DPIStageNum DPIStageValue")
+            .split(u' ');
     for (int n = 1; n <= 10; ++n)
         groupKeys << QStringLiteral("ButtonAssigned2_%1").arg(n);
     EXPECT_EQ(KeysOf(text, S("GROUP2")), groupKeys);

@@ -28,10 +28,12 @@ struct UsageError
 struct Invocation
 {
     DataFolder folder;
-    QString command;             // e.g. "ini get", for messages
-    QStringList args;            // the words after the command
-    std::optional<QString> file; // --file PATH
-    bool raw = false;            // --raw
+    QString command;                // e.g. "ini get", for messages
+    QStringList args;               // the words after the command
+    std::optional<QString> file;    // --file PATH
+    bool raw = false;               // --raw
+    std::optional<QString> count;   // --count N
+    std::optional<QString> timeout; // --timeout S
 };
 
 void PrintOut(const QString& text);
@@ -78,6 +80,11 @@ int MacroShow(const Invocation& call);
 int MacroCompile(const Invocation& call);
 
 int KeyLookup(const Invocation& call);
+int GroupSwitch(const Invocation& call);
+int CloseProgram(const Invocation& call);
+int PostMessage(const Invocation& call);
+int Listen(const Invocation& call);
+int HookReports(const Invocation& call);
 int VkLookup(const Invocation& call);
 
 } // namespace q5::cli

@@ -16,7 +16,8 @@ namespace {
 enum OptionMask : unsigned
 {
     kFileOption = 1,
-    kRawOption = 2
+    kRawOption = 2,
+    kWaitOptions = 4 // --count and --timeout
 };
 
 struct Command
@@ -59,6 +60,16 @@ const Command kCommands[] = {
      u"Print the name, virtual-key code and HID usage of a key number.", 1, 1, 0, KeyLookup},
     {u"vk", u"CODE",
      u"Print the key number, name and HID usage of a virtual-key code.", 1, 1, 0, VkLookup},
+    {u"group", u"N",
+     u"Make group N (1..5) current in the running configuration program.", 1, 1, 0, GroupSwitch},
+    {u"close", u"",
+     u"Close the running configuration program without saving.", 0, 0, 0, CloseProgram},
+    {u"post", u"TITLE MESSAGE [WPARAM [LPARAM]]",
+     u"Post one message to the window bus endpoint TITLE.", 2, 4, 0, PostMessage},
+    {u"listen", u"TITLE [--count N] [--timeout S]",
+     u"Publish TITLE and print each message received as MESSAGE WPARAM LPARAM.", 1, 1, kWaitOptions, Listen},
+    {u"hook", u"[--count N] [--timeout S]",
+     u"Print the key and mouse-button reports of the key-hook library.", 0, 0, kWaitOptions, HookReports},
 };
 // clang-format on
 
@@ -85,6 +96,8 @@ QString HelpText()
     help += QStringLiteral("\n"
                            "NAME is a profile in Profiles/ or a macro in Macros/ of the data folder.\n"
                            "Numbers are decimal or hex with 0x; NUMBER and CODE are 0..255.\n"
+                           "listen and hook end after --count N messages (exit 1 when --timeout S\n"
+                           "seconds pass first), after S seconds, or when interrupted.\n"
                            "\n"
                            "Options:\n"
                            "  --data DIR  the data folder; default $XDG_CONFIG_HOME/Q5/Gaming Mouse/\n"
@@ -101,6 +114,8 @@ struct CommandLine
     QStringList words;
     std::optional<QString> data;
     std::optional<QString> file;
+    std::optional<QString> count;
+    std::optional<QString> timeout;
     bool raw = false;
     bool help = false;
 };
@@ -124,14 +139,19 @@ CommandLine ParseCommandLine(const QStringList& arguments)
         } else {
             const qsizetype equals = a.indexOf(u'=');
             const QString option = a.left(equals);
-            if (option != u"--data" && option != u"--file")
+            std::optional<QString>* slot = option == u"--data"      ? &line.data
+                                           : option == u"--file"    ? &line.file
+                                           : option == u"--count"   ? &line.count
+                                           : option == u"--timeout" ? &line.timeout
+                                                                    : nullptr;
+            if (!slot)
                 throw UsageError{QStringLiteral("unknown option '%1'").arg(a)};
             if (equals < 0 && i + 1 == arguments.size())
                 throw UsageError{QStringLiteral("%1 needs a value").arg(option)};
             const QString value = equals >= 0 ? a.mid(equals + 1) : arguments[++i];
             if (value.isEmpty())
                 throw UsageError{QStringLiteral("%1 needs a value").arg(option)};
-            (option == u"--data" ? line.data : line.file) = value;
+            *slot = value;
         }
     }
     return line;
@@ -178,12 +198,19 @@ int Run(const QStringList& arguments)
         throw UsageError{QStringLiteral("--file does not apply to '%1'").arg(name)};
     if (line.raw && !(command.options & kRawOption))
         throw UsageError{QStringLiteral("--raw does not apply to '%1'").arg(name)};
+    if ((line.count || line.timeout) && !(command.options & kWaitOptions))
+        throw UsageError{QStringLiteral("--count and --timeout do not apply to '%1'").arg(name)};
     const QStringList args = line.words.mid(wordsUsed);
     if (args.size() < command.minArgs || args.size() > command.maxArgs)
         throw UsageError{QStringLiteral("usage: q5ctl %1").arg(Synopsis(command))};
 
-    const Invocation call{DataFolder(line.data.value_or(DataFolder::DefaultRoot())), name, args, line.file,
-                          line.raw};
+    const Invocation call{DataFolder(line.data.value_or(DataFolder::DefaultRoot())),
+                          name,
+                          args,
+                          line.file,
+                          line.raw,
+                          line.count,
+                          line.timeout};
     return command.run(call);
 }
 

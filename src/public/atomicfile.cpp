@@ -38,7 +38,9 @@ private:
 std::optional<QByteArray> ReadFd(int fd)
 {
     QByteArray data;
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
         data.reserve(static_cast<qsizetype>(st.st_size));
     char buf[65536];
@@ -113,7 +115,9 @@ bool UpdateFileAtomically(const QString& path,
     {
         Fd in(::open(target.constData(), O_RDONLY | O_CLOEXEC));
         if (in.get() >= 0) {
-            struct stat st{};
+            struct stat st
+            {
+            };
             if (::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode))
                 return false;
             mode = st.st_mode & 07777;

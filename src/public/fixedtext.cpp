@@ -11,7 +11,8 @@ void StoreFixedText(char16_t* dst, std::size_t capacity, const QString& text)
     if (capacity == 0)
         return;
     std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(text.size()), capacity - 1);
-    if (n > 0 && n < static_cast<std::size_t>(text.size()) && text.at(static_cast<qsizetype>(n - 1)).isHighSurrogate())
+    if (n > 0 && n < static_cast<std::size_t>(text.size()) &&
+        text.at(static_cast<qsizetype>(n - 1)).isHighSurrogate())
         --n;
     std::memcpy(dst, text.utf16(), n * sizeof(char16_t));
 }

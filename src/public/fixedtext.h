@@ -13,16 +13,14 @@ namespace q5 {
 // pair that would be split by the cut is dropped whole.
 void StoreFixedText(char16_t* dst, std::size_t capacity, const QString& text);
 
-template <std::size_t N>
-void StoreFixedText(char16_t (&dst)[N], const QString& text)
+template <std::size_t N> void StoreFixedText(char16_t (&dst)[N], const QString& text)
 {
     StoreFixedText(dst, N, text);
 }
 
 QString FixedTextToString(const char16_t* src, std::size_t capacity);
 
-template <std::size_t N>
-QString FixedTextToString(const char16_t (&src)[N])
+template <std::size_t N> QString FixedTextToString(const char16_t (&src)[N])
 {
     return FixedTextToString(src, N);
 }

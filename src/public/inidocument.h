@@ -9,7 +9,12 @@
 
 namespace q5 {
 
-enum class IniEncoding : std::uint8_t { Utf8, Utf8Bom, Utf16LE };
+enum class IniEncoding : std::uint8_t
+{
+    Utf8,
+    Utf8Bom,
+    Utf16LE
+};
 
 // One INI file held in memory with the semantics of the Windows private-profile
 // functions: names compared without regard to case, the first section and the
@@ -49,7 +54,13 @@ public:
     static QString EncodeStruct(const void* data, std::size_t size);
 
 private:
-    enum class LineEnd : std::uint8_t { None, LF, CRLF, CR };
+    enum class LineEnd : std::uint8_t
+    {
+        None,
+        LF,
+        CRLF,
+        CR
+    };
     struct Line
     {
         QString text;      // without the line end

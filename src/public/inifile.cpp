@@ -17,7 +17,9 @@ struct CIniFile::Cache
     dev_t dev = 0;
     ino_t ino = 0;
     off_t size = 0;
-    struct timespec mtime{};
+    struct timespec mtime
+    {
+    };
     IniDocument doc;
 };
 
@@ -40,7 +42,9 @@ CIniFile& CIniFile::operator=(CIniFile&&) noexcept = default;
 const IniDocument& CIniFile::Snapshot() const
 {
     Cache& c = *m_cache;
-    struct stat st{};
+    struct stat st
+    {
+    };
     const QByteArray native = QFile::encodeName(m_path);
     if (::stat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
         c = Cache{};

@@ -11,11 +11,23 @@ constexpr std::uint32_t kNotRead = 0xFFFFFFFF;
 
 // The seventeen 32-bit fields of a group, DoubleClickSpeed to DPIStageNum.
 constexpr std::uint32_t SettingsGroup::*kGroupScalars[] = {
-    &SettingsGroup::DoubleClickSpeed, &SettingsGroup::LiftDetectValue,   &SettingsGroup::WheelScrollLines,
-    &SettingsGroup::UniversalScrollEnabled, &SettingsGroup::MouseSensitivity, &SettingsGroup::AccelerationEnabled,
-    &SettingsGroup::XYSensitivityEnabled, &SettingsGroup::OFASensitivity, &SettingsGroup::MouseSpeedX,
-    &SettingsGroup::MouseSpeedY, &SettingsGroup::LedState, &SettingsGroup::FlashState, &SettingsGroup::LedColor,
-    &SettingsGroup::DPI, &SettingsGroup::DPICurrentX, &SettingsGroup::DPICurrentY, &SettingsGroup::DPIStageNum,
+    &SettingsGroup::DoubleClickSpeed,
+    &SettingsGroup::LiftDetectValue,
+    &SettingsGroup::WheelScrollLines,
+    &SettingsGroup::UniversalScrollEnabled,
+    &SettingsGroup::MouseSensitivity,
+    &SettingsGroup::AccelerationEnabled,
+    &SettingsGroup::XYSensitivityEnabled,
+    &SettingsGroup::OFASensitivity,
+    &SettingsGroup::MouseSpeedX,
+    &SettingsGroup::MouseSpeedY,
+    &SettingsGroup::LedState,
+    &SettingsGroup::FlashState,
+    &SettingsGroup::LedColor,
+    &SettingsGroup::DPI,
+    &SettingsGroup::DPICurrentX,
+    &SettingsGroup::DPICurrentY,
+    &SettingsGroup::DPIStageNum,
 };
 static_assert(std::size(kGroupScalars) == 17);
 
@@ -169,11 +181,13 @@ int CompareSettings(SettingsRecord& baseline, const SettingsRecord& working)
         const SettingsGroup& a = baseline.groups[gi];
         const SettingsGroup& b = working.groups[gi];
         if (a.DoubleClickSpeed != b.DoubleClickSpeed || a.LiftDetectValue != b.LiftDetectValue ||
-            a.WheelScrollLines != b.WheelScrollLines || a.UniversalScrollEnabled != b.UniversalScrollEnabled ||
+            a.WheelScrollLines != b.WheelScrollLines ||
+            a.UniversalScrollEnabled != b.UniversalScrollEnabled ||
             a.MouseSensitivity != b.MouseSensitivity || a.AccelerationEnabled != b.AccelerationEnabled ||
             a.XYSensitivityEnabled != b.XYSensitivityEnabled || a.OFASensitivity != b.OFASensitivity ||
             a.MouseSpeedX != b.MouseSpeedX || a.MouseSpeedY != b.MouseSpeedY || a.DPI != b.DPI ||
-            a.DPICurrentX != b.DPICurrentX || a.DPICurrentY != b.DPICurrentY || a.DPIStageNum != b.DPIStageNum ||
+            a.DPICurrentX != b.DPICurrentX || a.DPICurrentY != b.DPICurrentY ||
+            a.DPIStageNum != b.DPIStageNum ||
             std::memcmp(a.DPIStageValue, b.DPIStageValue, sizeof(a.DPIStageValue)) != 0)
             mask |= kChangePerformance;
         if (a.LedState != b.LedState || a.FlashState != b.FlashState || a.LedColor != b.LedColor)

@@ -27,7 +27,8 @@ inline constexpr std::uint8_t kDefaultButtonFunc[kButtonCount] = {2, 3, 4, 6, 5,
 // Default X = Y resolution step of DPI stages 1..5.
 inline constexpr std::uint32_t kDefaultDpiStage[kDpiStageCount] = {9, 18, 36, 53, 62};
 // Default LED colour of groups 0..4 as 0x00BBGGRR: red, orange, yellow, green, blue.
-inline constexpr std::uint32_t kDefaultLedColor[kGroupCount] = {0x0000FF, 0x0066FF, 0x00FFFF, 0x00FF00, 0xFF0000};
+inline constexpr std::uint32_t kDefaultLedColor[kGroupCount] = {0x0000FF, 0x0066FF, 0x00FFFF, 0x00FF00,
+                                                                0xFF0000};
 
 // Stored raw in the profile file: three little-endian 32-bit integers.
 struct DpiStage

@@ -60,7 +60,8 @@ SettingsRecord FullRecord()
         s.DPICurrentY = 20 + u;
         s.DPIStageNum = 5;
         for (int i = 0; i < kDpiStageCount; ++i)
-            s.DPIStageValue[i] = {1, 11u + u + static_cast<std::uint32_t>(i), 40u - u - static_cast<std::uint32_t>(i)};
+            s.DPIStageValue[i] = {1, 11u + u + static_cast<std::uint32_t>(i),
+                                  40u - u - static_cast<std::uint32_t>(i)};
         for (int j = 0; j < kButtonCount; ++j) {
             ButtonAssignment& b = s.buttons[j];
             b.ButtonID = 1000 * g + j;

@@ -1,0 +1,186 @@
+#include "devicehost/devicehost.h"
+
+#include "platform/windowbus.h"
+#include "public/atomicfile.h"
+#include "public/fixedtext.h"
+#include "public/inidocument.h"
+#include "public/inifile.h"
+#include "public/profilefile.h"
+#include "public/profilemanage.h"
+#include "public/settingsrecord.h"
+
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QStringList>
+
+Q_LOGGING_CATEGORY(lcHost, "q5.devicehost", QtInfoMsg)
+
+namespace q5 {
+
+namespace {
+
+QString Hex(const std::uint8_t* data, int size)
+{
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(data), size).toHex().toUpper());
+}
+
+QString ColorText(std::uint32_t bgr)
+{
+    // Stored as 0x00BBGGRR; shown as the usual #RRGGBB.
+    return QStringLiteral("#%1%2%3")
+        .arg(bgr & 0xFF, 2, 16, QLatin1Char('0'))
+        .arg((bgr >> 8) & 0xFF, 2, 16, QLatin1Char('0'))
+        .arg((bgr >> 16) & 0xFF, 2, 16, QLatin1Char('0'))
+        .toUpper();
+}
+
+} // namespace
+
+DeviceHost::DeviceHost(Options options, QObject* parent)
+    : QObject(parent), m_options(std::move(options)), m_folder(m_options.dataRoot)
+{
+    // The management file belongs to the configuration program's first run:
+    // creating it here would stop the program from copying its factory files.
+    // Until it exists, keep trying.
+    m_plugRetry.setInterval(500);
+    connect(&m_plugRetry, &QTimer::timeout, this, &DeviceHost::WritePlugState);
+}
+
+DeviceHost::~DeviceHost() = default;
+
+bool DeviceHost::Start()
+{
+    m_endpoint = std::make_unique<platform::BusEndpoint>(QString::fromLatin1(kTitle), this);
+    if (!m_endpoint->isPublished()) {
+        qCWarning(lcHost) << "another device host is already running";
+        return false;
+    }
+    qCInfo(lcHost) << "serving" << m_folder.root() << (m_options.unplugged ? "(mouse unplugged)" : "");
+    WritePlugState();
+    return true;
+}
+
+void DeviceHost::Stop()
+{
+    if (m_stopped)
+        return;
+    m_stopped = true;
+    m_plugRetry.stop();
+    if (QFileInfo::exists(m_folder.profileManagePath()))
+        CIniFile(m_folder.profileManagePath())
+            .WriteInt(QStringLiteral("MOUSE_PLUG_IN"), QStringLiteral("1"), 0);
+    m_endpoint.reset();
+    qCInfo(lcHost) << "stopped";
+}
+
+void DeviceHost::WritePlugState()
+{
+    if (m_stopped)
+        return;
+    if (!QFileInfo::exists(m_folder.profileManagePath())) {
+        if (!m_plugRetry.isActive())
+            qCInfo(lcHost) << "waiting for" << m_folder.profileManagePath();
+        m_plugRetry.start();
+        return;
+    }
+    m_plugRetry.stop();
+    const int value = m_options.unplugged ? 0 : 1;
+    if (!CIniFile(m_folder.profileManagePath())
+             .WriteInt(QStringLiteral("MOUSE_PLUG_IN"), QStringLiteral("1"), value))
+        qCWarning(lcHost) << "could not write MOUSE_PLUG_IN to" << m_folder.profileManagePath();
+}
+
+bool DeviceHost::event(QEvent* e)
+{
+    if (e->type() != platform::WindowMessageEvent::EventType())
+        return QObject::event(e);
+    const auto* m = static_cast<platform::WindowMessageEvent*>(e);
+    if (m->message() == kApplyMessage) {
+        if (m_options.neverAnswer) {
+            qCInfo(lcHost) << "apply request received; not answering (--never-answer)";
+            return true;
+        }
+        QTimer::singleShot(m_options.answerDelayMs, this, &DeviceHost::ApplyCurrentProfile);
+    } else if (m->message() == kDoneMessage && m->wParam() == 3) {
+        qCInfo(lcHost) << "the loading window acknowledged";
+    } else {
+        qCInfo(lcHost) << "ignoring message" << m->message() << m->wParam() << m->lParam();
+    }
+    return true;
+}
+
+void DeviceHost::ApplyCurrentProfile()
+{
+    const QString name = CurrentProfileName(m_folder);
+    SettingsRecord loaded{}, working{}, baseline{};
+    GetAllSetting(loaded, working, baseline, name, m_folder);
+    const QByteArray text = DeviceStateText(working, name);
+    const QString path = m_folder.root() + QStringLiteral("device-state.ini");
+    const bool ok =
+        UpdateFileAtomically(path, [&](const QByteArray&) { return std::optional<QByteArray>(text); });
+    const SettingsGroup& g = working.groups[CurrentGroupIndex(working)];
+    qCInfo(lcHost).noquote() << QStringLiteral(
+                                    "applied profile \"%1\" group %2: DPI stage %3, LED %4, buttons %5")
+                                    .arg(name)
+                                    .arg(CurrentGroupIndex(working) + 1)
+                                    .arg(g.DPI)
+                                    .arg(ColorText(g.LedColor))
+                                    .arg([&] {
+                                        QStringList codes;
+                                        for (const ButtonAssignment& b : g.buttons)
+                                            codes << QString::number(b.ButtonFunc);
+                                        return codes.join(u',');
+                                    }())
+                             << (ok ? "" : "(device-state.ini could not be written)");
+    if (!platform::WindowBus::Post(QStringLiteral("DLGLoading"), kDoneMessage, 1, 0))
+        qCInfo(lcHost) << "no loading window to answer";
+}
+
+QByteArray DeviceHost::DeviceStateText(const SettingsRecord& record, const QString& profileName)
+{
+    const int gi = CurrentGroupIndex(record);
+    const SettingsGroup& g = record.groups[gi];
+    IniDocument doc;
+    const QString dev = QStringLiteral("Device");
+    doc.WriteString(dev, QStringLiteral("Profile"), profileName);
+    doc.WriteInt(dev, QStringLiteral("Group"), gi + 1);
+    doc.WriteInt(dev, QStringLiteral("PollingRate"), static_cast<int>(record.PollingRate));
+
+    const QString dpi = QStringLiteral("DPI");
+    doc.WriteInt(dpi, QStringLiteral("Selected"), static_cast<int>(g.DPI));
+    doc.WriteInt(dpi, QStringLiteral("CurrentX"), static_cast<int>(g.DPICurrentX));
+    doc.WriteInt(dpi, QStringLiteral("CurrentY"), static_cast<int>(g.DPICurrentY));
+    for (int i = 0; i < kDpiStageCount; ++i) {
+        const DpiStage& s = g.DPIStageValue[i];
+        doc.WriteString(dpi, QStringLiteral("Stage%1").arg(i + 1),
+                        QStringLiteral("%1,%2,%3")
+                            .arg(s.enabled ? QStringLiteral("on") : QStringLiteral("off"))
+                            .arg(s.X)
+                            .arg(s.Y));
+    }
+
+    const QString led = QStringLiteral("LED");
+    doc.WriteInt(led, QStringLiteral("State"), static_cast<int>(g.LedState));
+    doc.WriteInt(led, QStringLiteral("Flash"), static_cast<int>(g.FlashState));
+    doc.WriteString(led, QStringLiteral("Color"), ColorText(g.LedColor));
+
+    for (int j = 0; j < kButtonCount; ++j) {
+        const ButtonAssignment& b = g.buttons[j];
+        const QString sec = QStringLiteral("Button%1").arg(j + 1);
+        doc.WriteInt(sec, QStringLiteral("Function"), b.ButtonFunc);
+        if (b.ButtonFunc == FUNC_SINGLE_KEY) {
+            doc.WriteString(sec, QStringLiteral("Key"),
+                            QStringLiteral("0x%1").arg(b.ButtonID, 2, 16, QLatin1Char('0')));
+        } else if (b.ButtonFunc == FUNC_MACRO) {
+            doc.WriteString(sec, QStringLiteral("Macro"), FixedTextToString(b.MacroName));
+            doc.WriteInt(sec, QStringLiteral("RepeatType"), b.RepeatType);
+            doc.WriteInt(sec, QStringLiteral("RepeatTime"), b.ButtonID);
+            doc.WriteString(sec, QStringLiteral("Events"), Hex(b.KeySequence, b.KeyNumber));
+        } else if (b.ButtonFunc == FUNC_RUN_PROGRAM) {
+            doc.WriteString(sec, QStringLiteral("Program"), FixedTextToString(b.Path));
+        }
+    }
+    return doc.Serialize();
+}
+
+} // namespace q5

@@ -1,0 +1,184 @@
+#include "devicehost/devicehost.h"
+#include "platform/windowbus.h"
+#include "public/inifile.h"
+#include "public/mousesettings.h"
+#include "public/profilefile.h"
+#include "public/settingsrecord.h"
+#include "support/testsupport.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <vector>
+
+using namespace q5;
+using platform::WindowMessageEvent;
+
+namespace {
+
+QString S(const char* s)
+{
+    return QString::fromUtf8(s);
+}
+
+const QString kHost = S("VELKOR_R7_GamingMouseHid");
+
+// Runs the event loop until `done` holds or the deadline passes.
+bool WaitFor(const std::function<bool()>& done, int ms = 10000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+class Recorder : public QObject
+{
+public:
+    struct Message
+    {
+        std::uint32_t message;
+        platform::WParam w;
+    };
+    std::vector<Message> received;
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() != WindowMessageEvent::EventType())
+            return QObject::event(e);
+        const auto* m = static_cast<WindowMessageEvent*>(e);
+        received.push_back({m->message(), m->wParam()});
+        return true;
+    }
+};
+
+class DeviceHostTest : public ::testing::Test
+{
+protected:
+    DeviceHostTest()
+    {
+        int argc = 0;
+        if (!QCoreApplication::instance())
+            m_app = std::make_unique<QCoreApplication>(argc, nullptr);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
+        test::WriteFile(m_data.file(S("profile_manage.ini")),
+                        "[PROILE_COUNT]\n1=1\n[PROILE_LIST]\n1=Default\n[CURRENT_PROFILE]\n1=Default\n");
+    }
+
+    ~DeviceHostTest() override
+    {
+        if (m_host.state() != QProcess::NotRunning) {
+            m_host.kill();
+            m_host.waitForFinished();
+        }
+    }
+
+    void StartHost(const QStringList& extra)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(S("XDG_RUNTIME_DIR"), m_runtime.path());
+        m_host.setProcessEnvironment(env);
+        m_host.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_host.start(S(Q5_BIN_DIR "/devicehost"), QStringList{S("--data"), m_data.root()} + extra);
+        ASSERT_TRUE(m_host.waitForStarted());
+        ASSERT_TRUE(WaitFor([] { return platform::WindowBus::Find(kHost); }))
+            << "the host publishes its title";
+    }
+
+    int PlugState()
+    {
+        return CIniFile(m_data.file(S("profile_manage.ini"))).GetInt(S("MOUSE_PLUG_IN"), S("1"), -1);
+    }
+
+    std::unique_ptr<QCoreApplication> m_app;
+    QTemporaryDir m_runtime;
+    test::TempDataFolder m_data;
+    QProcess m_host;
+};
+
+} // namespace
+
+TEST_F(DeviceHostTest, AnswersAnApplyWithTheProfileItProgrammed)
+{
+    SettingsRecord r = test::FullRecord();
+    r.Profile = 2;
+    r.groups[2].buttons[4].ButtonFunc = FUNC_RUN_PROGRAM;
+    NullPointerSettingsWriter w;
+    ASSERT_TRUE(SaveProfile(r, S("Default"), DataFolder(m_data.root()), w));
+
+    Recorder loading;
+    platform::BusEndpoint endpoint(S("DLGLoading"), &loading);
+    ASSERT_TRUE(endpoint.isPublished());
+    StartHost({S("--answer-delay"), S("0")});
+    EXPECT_TRUE(WaitFor([&] { return PlugState() == 1; }));
+
+    ASSERT_TRUE(platform::WindowBus::Post(kHost, 1246, 0, 0));
+    ASSERT_TRUE(WaitFor([&] { return !loading.received.empty(); }));
+    EXPECT_EQ(loading.received[0].message, 2026u);
+
+    SettingsRecord v{};
+    CheckSettings(v, r);
+    const QByteArray state = test::ReadFile(m_data.file(S("device-state.ini")));
+    EXPECT_EQ(state, DeviceHost::DeviceStateText(v, S("Default")));
+    CIniFile ini(m_data.file(S("device-state.ini")));
+    EXPECT_EQ(ini.GetInt(S("Device"), S("Group"), 0), 3);
+    EXPECT_EQ(ini.GetInt(S("Button5"), S("Function"), 0), FUNC_RUN_PROGRAM);
+    EXPECT_EQ(ini.GetString(S("Button5"), S("Program")), S("/opt/games/tool 2/run-4.sh"));
+    EXPECT_EQ(ini.GetInt(S("Button1"), S("Function"), 0), r.groups[2].buttons[0].ButtonFunc);
+
+    // The acknowledgement is taken without an answer.
+    ASSERT_TRUE(platform::WindowBus::Post(kHost, 2026, 3, 0));
+    m_host.terminate();
+    ASSERT_TRUE(m_host.waitForFinished(10000));
+    EXPECT_EQ(m_host.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(m_host.exitCode(), 0);
+    EXPECT_EQ(loading.received.size(), 1u);
+    EXPECT_EQ(PlugState(), 0) << "a stopped host leaves the mouse unplugged";
+    EXPECT_FALSE(platform::WindowBus::Find(kHost));
+}
+
+TEST_F(DeviceHostTest, NeverAnswerMeansNoAnswer)
+{
+    Recorder loading;
+    platform::BusEndpoint endpoint(S("DLGLoading"), &loading);
+    StartHost({S("--never-answer"), S("--answer-delay"), S("0")});
+    ASSERT_TRUE(platform::WindowBus::Post(kHost, 1246, 0, 0));
+    // Give the host ample time to (wrongly) answer.
+    WaitFor([&] { return !loading.received.empty(); }, 1500);
+    EXPECT_TRUE(loading.received.empty());
+}
+
+TEST_F(DeviceHostTest, UnpluggedAndLateManagementFile)
+{
+    QFile::remove(m_data.file(S("profile_manage.ini")));
+    StartHost({S("--unplugged")});
+    // The host never makes the management file itself: that is the program's
+    // first run.
+    WaitFor([&] { return QFile::exists(m_data.file(S("profile_manage.ini"))); }, 700);
+    EXPECT_FALSE(QFile::exists(m_data.file(S("profile_manage.ini"))));
+    test::WriteFile(m_data.file(S("profile_manage.ini")), "[CURRENT_PROFILE]\n1=Default\n");
+    EXPECT_TRUE(WaitFor([&] { return PlugState() == 0; }));
+}
+
+TEST_F(DeviceHostTest, OnlyOneHostRuns)
+{
+    StartHost({});
+    QProcess second;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(S("XDG_RUNTIME_DIR"), m_runtime.path());
+    second.setProcessEnvironment(env);
+    second.start(S(Q5_BIN_DIR "/devicehost"), {S("--data"), m_data.root()});
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitCode(), 1);
+    EXPECT_TRUE(platform::WindowBus::Find(kHost)) << "the first keeps running";
+}

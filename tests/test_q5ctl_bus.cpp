@@ -1,0 +1,174 @@
+#include "platform/windowbus.h"
+#include "support/xvfb.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace test = q5::test;
+using q5::platform::WindowBus;
+using q5::platform::WindowMessageEvent;
+
+namespace {
+
+QString S(const char* s)
+{
+    return QString::fromUtf8(s);
+}
+
+bool WaitFor(const std::function<bool()>& done, int ms = 10000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+struct Message
+{
+    std::uint32_t message;
+    std::uint64_t w;
+    std::int64_t l;
+    bool operator==(const Message&) const = default;
+};
+
+class Recorder : public QObject
+{
+public:
+    std::vector<Message> received;
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() != WindowMessageEvent::EventType())
+            return QObject::event(e);
+        const auto* m = static_cast<WindowMessageEvent*>(e);
+        received.push_back({m->message(), m->wParam(), m->lParam()});
+        return true;
+    }
+};
+
+class Q5ctlBus : public ::testing::Test
+{
+protected:
+    Q5ctlBus()
+    {
+        static int argc = 1;
+        static char name[] = "test";
+        static char* argv[] = {name, nullptr};
+        if (!QCoreApplication::instance())
+            new QCoreApplication(argc, argv); // lives until the process ends
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
+    }
+
+    // Runs q5ctl to its end, pumping our event loop meanwhile so our
+    // endpoints receive.
+    int Run(const QStringList& args, QString* out = nullptr, QString* err = nullptr)
+    {
+        QProcess p;
+        p.start(S(Q5_BIN_DIR "/q5ctl"), args);
+        EXPECT_TRUE(p.waitForStarted());
+        WaitFor([&] { return p.state() == QProcess::NotRunning; }, 30000);
+        if (out)
+            *out = QString::fromUtf8(p.readAllStandardOutput());
+        if (err)
+            *err = QString::fromUtf8(p.readAllStandardError());
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+
+    QTemporaryDir m_runtime;
+};
+
+} // namespace
+
+TEST_F(Q5ctlBus, GroupAndCloseReachTheMainWindow)
+{
+    QString err;
+    EXPECT_EQ(Run({S("group"), S("3")}, nullptr, &err), 1);
+    EXPECT_TRUE(err.contains(S("not running"))) << err.toStdString();
+    EXPECT_EQ(Run({S("close")}), 1);
+
+    Recorder window;
+    q5::platform::BusEndpoint endpoint(S("Q5_Gaming_Config"), &window);
+    ASSERT_TRUE(endpoint.isPublished());
+    EXPECT_EQ(Run({S("group"), S("3")}), 0);
+    EXPECT_EQ(Run({S("close")}), 0);
+    for (const char* bad : {"0", "6", "x"})
+        EXPECT_EQ(Run({S("group"), S(bad)}), 2) << bad;
+    ASSERT_TRUE(WaitFor([&] { return window.received.size() == 2; }));
+    EXPECT_EQ(window.received[0], (Message{1249, 3, 0}));
+    EXPECT_EQ(window.received[1], (Message{1245, 0, 0}));
+}
+
+TEST_F(Q5ctlBus, PostSendsOneMessageToATitle)
+{
+    Recorder peer;
+    q5::platform::BusEndpoint endpoint(S("Some Title/with ünïcode"), &peer);
+    EXPECT_EQ(Run({S("post"), S("Some Title/with ünïcode"), S("2026"), S("0x3"), S("-9")}), 0);
+    EXPECT_EQ(Run({S("post"), S("Some Title/with ünïcode"), S("1246")}), 0);
+    EXPECT_EQ(Run({S("post"), S("Nobody"), S("1")}), 1);
+    EXPECT_EQ(Run({S("post"), S("Nobody"), S("4294967296")}), 2);
+    ASSERT_TRUE(WaitFor([&] { return peer.received.size() == 2; }));
+    EXPECT_EQ(peer.received[0], (Message{2026, 3, -9}));
+    EXPECT_EQ(peer.received[1], (Message{1246, 0, 0}));
+}
+
+TEST_F(Q5ctlBus, ListenPrintsWhatArrivesAndKnowsWhenToStop)
+{
+    QProcess listen;
+    listen.start(S(Q5_BIN_DIR "/q5ctl"),
+                 {S("listen"), S("DLGLoading"), S("--count"), S("2"), S("--timeout"), S("30")});
+    ASSERT_TRUE(WaitFor([] { return WindowBus::Find(S("DLGLoading")); }));
+    ASSERT_TRUE(WindowBus::Post(S("DLGLoading"), 2026, 1, 0));
+    ASSERT_TRUE(WindowBus::Post(S("DLGLoading"), 7, 8, -4));
+    ASSERT_TRUE(listen.waitForFinished(30000));
+    EXPECT_EQ(listen.exitCode(), 0);
+    EXPECT_EQ(QString::fromUtf8(listen.readAllStandardOutput()), S("2026 1 0\n7 8 -4\n"));
+    EXPECT_FALSE(WindowBus::Find(S("DLGLoading"))) << "the title is gone with the listener";
+
+    QString err;
+    EXPECT_EQ(Run({S("listen"), S("Quiet"), S("--count"), S("1"), S("--timeout"), S("0")}, nullptr, &err), 1);
+    EXPECT_TRUE(err.contains(S("0 of 1"))) << err.toStdString();
+    EXPECT_EQ(Run({S("listen"), S("Quiet"), S("--timeout"), S("0")}), 0) << "no count: time up is success";
+    EXPECT_EQ(Run({S("post"), S("T"), S("1"), S("--count"), S("1")}), 2) << "--count only applies to waiting";
+}
+
+TEST_F(Q5ctlBus, HookPrintsKeyAndButtonReports)
+{
+    test::XvfbServer server;
+    ASSERT_TRUE(server.isRunning()) << server.errorString().toStdString();
+    test::ScopedDisplay display(server.display());
+
+    QProcess hook;
+    hook.start(S(Q5_BIN_DIR "/q5ctl"), {S("hook"), S("--timeout"), S("60")});
+    ASSERT_TRUE(hook.waitForStarted());
+    QString out;
+    // Press until the first report shows the hooks are in place, then click.
+    ASSERT_TRUE(WaitFor([&] {
+        test::RunXdotool({S("key"), S("a")});
+        out += QString::fromUtf8(hook.readAllStandardOutput());
+        return out.contains(S("1034 0x41 0x0\n1034 0x41 0x80\n")) || hook.state() == QProcess::NotRunning;
+    }));
+    ASSERT_TRUE(test::RunXdotool({S("click"), S("1")}));
+    ASSERT_TRUE(WaitFor([&] {
+        out += QString::fromUtf8(hook.readAllStandardOutput());
+        return out.contains(S("5121 0x202 0x0\n")) || hook.state() == QProcess::NotRunning;
+    }));
+    hook.terminate();
+    ASSERT_TRUE(hook.waitForFinished(10000));
+    EXPECT_EQ(hook.exitCode(), 0) << "interrupted without a count is a normal end";
+    out += QString::fromUtf8(hook.readAllStandardOutput());
+    // The hooks may come up between the first press and its release, so look
+    // for a whole press and release followed by the click.
+    EXPECT_TRUE(out.endsWith(S("1034 0x41 0x0\n1034 0x41 0x80\n5121 0x201 0x0\n5121 0x202 0x0\n")))
+        << out.toStdString();
+}
