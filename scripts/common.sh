@@ -14,6 +14,7 @@ Q5_PACKAGES=(
     clang libclang-rt-14-dev
     libglib2.0-dev gsettings-desktop-schemas
     xvfb xdotool libx11-dev libxi-dev
+    fonts-open-sans
 )
 
 q5_install_missing() {

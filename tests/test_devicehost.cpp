@@ -1,4 +1,5 @@
 #include "devicehost/devicehost.h"
+#include "platform/platformtest.h"
 #include "platform/windowbus.h"
 #include "public/inifile.h"
 #include "public/mousesettings.h"
@@ -29,48 +30,12 @@ QString S(const char* s)
 
 const QString kHost = S("VELKOR_R7_GamingMouseHid");
 
-// Runs the event loop until `done` holds or the deadline passes.
-bool WaitFor(const std::function<bool()>& done, int ms = 10000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-class Recorder : public QObject
-{
-public:
-    struct Message
-    {
-        std::uint32_t message;
-        platform::WParam w;
-    };
-    std::vector<Message> received;
-
-protected:
-    bool event(QEvent* e) override
-    {
-        if (e->type() != WindowMessageEvent::EventType())
-            return QObject::event(e);
-        const auto* m = static_cast<WindowMessageEvent*>(e);
-        received.push_back({m->message(), m->wParam()});
-        return true;
-    }
-};
-
 class DeviceHostTest : public ::testing::Test
 {
 protected:
     DeviceHostTest()
     {
-        int argc = 0;
-        if (!QCoreApplication::instance())
-            m_app = std::make_unique<QCoreApplication>(argc, nullptr);
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
+        test::EnsureApplication();
         test::WriteFile(m_data.file(S("profile_manage.ini")),
                         "[PROILE_COUNT]\n1=1\n[PROILE_LIST]\n1=Default\n[CURRENT_PROFILE]\n1=Default\n");
     }
@@ -91,7 +56,7 @@ protected:
         m_host.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_host.start(S(Q5_BIN_DIR "/devicehost"), QStringList{S("--data"), m_data.root()} + extra);
         ASSERT_TRUE(m_host.waitForStarted());
-        ASSERT_TRUE(WaitFor([] { return platform::WindowBus::Find(kHost); }))
+        ASSERT_TRUE(test::WaitFor([] { return platform::WindowBus::Find(kHost); }))
             << "the host publishes its title";
     }
 
@@ -100,8 +65,7 @@ protected:
         return CIniFile(m_data.file(S("profile_manage.ini"))).GetInt(S("MOUSE_PLUG_IN"), S("1"), -1);
     }
 
-    std::unique_ptr<QCoreApplication> m_app;
-    QTemporaryDir m_runtime;
+    test::ScopedRuntimeDir m_runtime;
     test::TempDataFolder m_data;
     QProcess m_host;
 };
@@ -116,14 +80,14 @@ TEST_F(DeviceHostTest, AnswersAnApplyWithTheProfileItProgrammed)
     NullPointerSettingsWriter w;
     ASSERT_TRUE(SaveProfile(r, S("Default"), DataFolder(m_data.root()), w));
 
-    Recorder loading;
+    test::MessageRecorder loading;
     platform::BusEndpoint endpoint(S("DLGLoading"), &loading);
     ASSERT_TRUE(endpoint.isPublished());
     StartHost({S("--answer-delay"), S("0")});
-    EXPECT_TRUE(WaitFor([&] { return PlugState() == 1; }));
+    EXPECT_TRUE(test::WaitFor([&] { return PlugState() == 1; }));
 
     ASSERT_TRUE(platform::WindowBus::Post(kHost, 1246, 0, 0));
-    ASSERT_TRUE(WaitFor([&] { return !loading.received.empty(); }));
+    ASSERT_TRUE(test::WaitFor([&] { return !loading.received.empty(); }));
     EXPECT_EQ(loading.received[0].message, 2026u);
 
     SettingsRecord v{};
@@ -149,12 +113,12 @@ TEST_F(DeviceHostTest, AnswersAnApplyWithTheProfileItProgrammed)
 
 TEST_F(DeviceHostTest, NeverAnswerMeansNoAnswer)
 {
-    Recorder loading;
+    test::MessageRecorder loading;
     platform::BusEndpoint endpoint(S("DLGLoading"), &loading);
     StartHost({S("--never-answer"), S("--answer-delay"), S("0")});
     ASSERT_TRUE(platform::WindowBus::Post(kHost, 1246, 0, 0));
     // Give the host ample time to (wrongly) answer.
-    WaitFor([&] { return !loading.received.empty(); }, 1500);
+    test::WaitFor([&] { return !loading.received.empty(); }, 1500);
     EXPECT_TRUE(loading.received.empty());
 }
 
@@ -164,10 +128,10 @@ TEST_F(DeviceHostTest, UnpluggedAndLateManagementFile)
     StartHost({S("--unplugged")});
     // The host never makes the management file itself: that is the program's
     // first run.
-    WaitFor([&] { return QFile::exists(m_data.file(S("profile_manage.ini"))); }, 700);
+    test::WaitFor([&] { return QFile::exists(m_data.file(S("profile_manage.ini"))); }, 700);
     EXPECT_FALSE(QFile::exists(m_data.file(S("profile_manage.ini"))));
     test::WriteFile(m_data.file(S("profile_manage.ini")), "[CURRENT_PROFILE]\n1=Default\n");
-    EXPECT_TRUE(WaitFor([&] { return PlugState() == 0; }));
+    EXPECT_TRUE(test::WaitFor([&] { return PlugState() == 0; }));
 }
 
 TEST_F(DeviceHostTest, OnlyOneHostRuns)

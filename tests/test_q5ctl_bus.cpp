@@ -1,3 +1,4 @@
+#include "platform/platformtest.h"
 #include "platform/windowbus.h"
 #include "support/xvfb.h"
 
@@ -22,53 +23,10 @@ QString S(const char* s)
     return QString::fromUtf8(s);
 }
 
-bool WaitFor(const std::function<bool()>& done, int ms = 10000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-struct Message
-{
-    std::uint32_t message;
-    std::uint64_t w;
-    std::int64_t l;
-    bool operator==(const Message&) const = default;
-};
-
-class Recorder : public QObject
-{
-public:
-    std::vector<Message> received;
-
-protected:
-    bool event(QEvent* e) override
-    {
-        if (e->type() != WindowMessageEvent::EventType())
-            return QObject::event(e);
-        const auto* m = static_cast<WindowMessageEvent*>(e);
-        received.push_back({m->message(), m->wParam(), m->lParam()});
-        return true;
-    }
-};
-
 class Q5ctlBus : public ::testing::Test
 {
 protected:
-    Q5ctlBus()
-    {
-        static int argc = 1;
-        static char name[] = "test";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance())
-            new QCoreApplication(argc, argv); // lives until the process ends
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
-    }
+    Q5ctlBus() { test::EnsureApplication(); }
 
     // Runs q5ctl to its end, pumping our event loop meanwhile so our
     // endpoints receive.
@@ -77,7 +35,7 @@ protected:
         QProcess p;
         p.start(S(Q5_BIN_DIR "/q5ctl"), args);
         EXPECT_TRUE(p.waitForStarted());
-        WaitFor([&] { return p.state() == QProcess::NotRunning; }, 30000);
+        test::WaitFor([&] { return p.state() == QProcess::NotRunning; }, 30000);
         if (out)
             *out = QString::fromUtf8(p.readAllStandardOutput());
         if (err)
@@ -85,7 +43,7 @@ protected:
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     }
 
-    QTemporaryDir m_runtime;
+    test::ScopedRuntimeDir m_runtime;
 };
 
 } // namespace
@@ -97,29 +55,29 @@ TEST_F(Q5ctlBus, GroupAndCloseReachTheMainWindow)
     EXPECT_TRUE(err.contains(S("not running"))) << err.toStdString();
     EXPECT_EQ(Run({S("close")}), 1);
 
-    Recorder window;
+    test::MessageRecorder window;
     q5::platform::BusEndpoint endpoint(S("Q5_Gaming_Config"), &window);
     ASSERT_TRUE(endpoint.isPublished());
     EXPECT_EQ(Run({S("group"), S("3")}), 0);
     EXPECT_EQ(Run({S("close")}), 0);
     for (const char* bad : {"0", "6", "x"})
         EXPECT_EQ(Run({S("group"), S(bad)}), 2) << bad;
-    ASSERT_TRUE(WaitFor([&] { return window.received.size() == 2; }));
-    EXPECT_EQ(window.received[0], (Message{1249, 3, 0}));
-    EXPECT_EQ(window.received[1], (Message{1245, 0, 0}));
+    ASSERT_TRUE(test::WaitFor([&] { return window.received.size() == 2; }));
+    EXPECT_EQ(window.received[0], (test::ReceivedMessage{1249, 3, 0}));
+    EXPECT_EQ(window.received[1], (test::ReceivedMessage{1245, 0, 0}));
 }
 
 TEST_F(Q5ctlBus, PostSendsOneMessageToATitle)
 {
-    Recorder peer;
+    test::MessageRecorder peer;
     q5::platform::BusEndpoint endpoint(S("Some Title/with ünïcode"), &peer);
     EXPECT_EQ(Run({S("post"), S("Some Title/with ünïcode"), S("2026"), S("0x3"), S("-9")}), 0);
     EXPECT_EQ(Run({S("post"), S("Some Title/with ünïcode"), S("1246")}), 0);
     EXPECT_EQ(Run({S("post"), S("Nobody"), S("1")}), 1);
     EXPECT_EQ(Run({S("post"), S("Nobody"), S("4294967296")}), 2);
-    ASSERT_TRUE(WaitFor([&] { return peer.received.size() == 2; }));
-    EXPECT_EQ(peer.received[0], (Message{2026, 3, -9}));
-    EXPECT_EQ(peer.received[1], (Message{1246, 0, 0}));
+    ASSERT_TRUE(test::WaitFor([&] { return peer.received.size() == 2; }));
+    EXPECT_EQ(peer.received[0], (test::ReceivedMessage{2026, 3, -9}));
+    EXPECT_EQ(peer.received[1], (test::ReceivedMessage{1246, 0, 0}));
 }
 
 TEST_F(Q5ctlBus, ListenPrintsWhatArrivesAndKnowsWhenToStop)
@@ -127,7 +85,7 @@ TEST_F(Q5ctlBus, ListenPrintsWhatArrivesAndKnowsWhenToStop)
     QProcess listen;
     listen.start(S(Q5_BIN_DIR "/q5ctl"),
                  {S("listen"), S("DLGLoading"), S("--count"), S("2"), S("--timeout"), S("30")});
-    ASSERT_TRUE(WaitFor([] { return WindowBus::Find(S("DLGLoading")); }));
+    ASSERT_TRUE(test::WaitFor([] { return WindowBus::Find(S("DLGLoading")); }));
     ASSERT_TRUE(WindowBus::Post(S("DLGLoading"), 2026, 1, 0));
     ASSERT_TRUE(WindowBus::Post(S("DLGLoading"), 7, 8, -4));
     ASSERT_TRUE(listen.waitForFinished(30000));
@@ -153,13 +111,13 @@ TEST_F(Q5ctlBus, HookPrintsKeyAndButtonReports)
     ASSERT_TRUE(hook.waitForStarted());
     QString out;
     // Press until the first report shows the hooks are in place, then click.
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(test::WaitFor([&] {
         test::RunXdotool({S("key"), S("a")});
         out += QString::fromUtf8(hook.readAllStandardOutput());
         return out.contains(S("1034 0x41 0x0\n1034 0x41 0x80\n")) || hook.state() == QProcess::NotRunning;
     }));
     ASSERT_TRUE(test::RunXdotool({S("click"), S("1")}));
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(test::WaitFor([&] {
         out += QString::fromUtf8(hook.readAllStandardOutput());
         return out.contains(S("5121 0x202 0x0\n")) || hook.state() == QProcess::NotRunning;
     }));

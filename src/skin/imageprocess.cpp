@@ -1,0 +1,225 @@
+#include "skin/imageprocess.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+Q_LOGGING_CATEGORY(lcSkin, "q5.skin", QtWarningMsg)
+
+namespace q5 {
+
+namespace {
+
+int ClampToInt(qint64 value)
+{
+    return static_cast<int>(
+        std::clamp<qint64>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+// Cuts to the record's room without splitting a surrogate pair.
+QString CutTo(QStringView text, qsizetype maxUnits)
+{
+    if (text.size() <= maxUnits)
+        return text.toString();
+    qsizetype n = maxUnits;
+    if (n > 0 && text.at(n - 1).isHighSurrogate())
+        --n;
+    return text.first(n).toString();
+}
+
+// Reads "%d,%d,%d,%d" the way the C scanner does: each number may follow
+// blanks and carry a sign, the commas must follow the digits directly, and
+// reading stops at the first mismatch. Values too large for 32 bits saturate.
+void ScanFourNumbers(QStringView text, int (&out)[4])
+{
+    qsizetype i = 0;
+    for (int n = 0; n < 4; ++n) {
+        if (n > 0) {
+            if (i >= text.size() || text.at(i) != u',')
+                return;
+            ++i;
+        }
+        while (i < text.size() && (text.at(i) == u' ' || text.at(i) == u'\t'))
+            ++i;
+        bool negative = false;
+        if (i < text.size() && (text.at(i) == u'-' || text.at(i) == u'+')) {
+            negative = text.at(i) == u'-';
+            ++i;
+        }
+        const qsizetype digitsStart = i;
+        qint64 value = 0;
+        while (i < text.size() && text.at(i) >= u'0' && text.at(i) <= u'9') {
+            if (value < (qint64(1) << 40))
+                value = value * 10 + (text.at(i).unicode() - u'0');
+            ++i;
+        }
+        if (i == digitsStart)
+            return;
+        out[n] = ClampToInt(negative ? -value : value);
+    }
+}
+
+} // namespace
+
+ButtonInfo ParseButtonInfo(QStringView value)
+{
+    ButtonInfo info;
+    QStringView rest = value;
+    if (const qsizetype comma = value.indexOf(u','); comma >= 0) {
+        info.name = CutTo(value.first(comma), ButtonInfo::kMaxName);
+        rest = value.sliced(comma + 1);
+    }
+
+    int numbers[4] = {0, 0, 0, 0};
+    ScanFourNumbers(rest, numbers);
+    info.rect.left = numbers[0];
+    info.rect.top = numbers[1];
+    info.rect.right = ClampToInt(qint64(numbers[2]) + numbers[0]);
+    info.rect.bottom = ClampToInt(qint64(numbers[3]) + numbers[1]);
+
+    info.flag = rest.contains(u"TRUE") ? 1 : 0;
+
+    QStringView remainder = rest;
+    if (const qsizetype last = remainder.lastIndexOf(u','); last >= 0)
+        remainder = remainder.first(last);
+    if (const qsizetype textStart = remainder.lastIndexOf(u','); textStart >= 0)
+        remainder = remainder.sliced(textStart + 1);
+    info.text = CutTo(remainder, ButtonInfo::kMaxText);
+    return info;
+}
+
+QImage LoadImageFile(const QString& path)
+{
+    const QFileInfo file(path);
+    if (!file.exists()) {
+        qCWarning(lcSkin).noquote() << "cannot load picture" << path << "- no such file";
+        return {};
+    }
+    if (!file.isFile()) {
+        qCWarning(lcSkin).noquote() << "cannot load picture" << path << "- not a file";
+        return {};
+    }
+
+    // Skin pictures are named with any extension; the content decides.
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    QImage image = reader.read();
+    if (image.isNull()) {
+        qCWarning(lcSkin).noquote() << "cannot load picture" << path << "-" << reader.errorString();
+        return {};
+    }
+    // The windows draw skin pictures as opaque bitmaps.
+    if (image.format() != QImage::Format_RGB32)
+        image = std::move(image).convertToFormat(QImage::Format_RGB32);
+    return image;
+}
+
+std::optional<QRegion> RegionFromMask(const QImage& mask, std::uint32_t keyColour, std::uint32_t tolerance)
+{
+    if (mask.isNull())
+        return std::nullopt;
+
+    // One 32-bit word per pixel; RGB32 already is that layout.
+    const QImage scan = (mask.format() == QImage::Format_RGB32 || mask.format() == QImage::Format_ARGB32)
+                            ? mask
+                            : mask.convertToFormat(QImage::Format_ARGB32);
+
+    // Byte n of the key is compared with byte n of the pixel as the bitmap
+    // stores it: blue, green, red.
+    const auto byteOf = [](std::uint32_t v, int n) { return int((v >> (8 * n)) & 0xFF); };
+    int low[3];
+    int high[3];
+    for (int n = 0; n < 3; ++n) {
+        low[n] = byteOf(keyColour, n);
+        high[n] = std::min(255, low[n] + byteOf(tolerance, n));
+    }
+    const auto outside = [&](QRgb p) {
+        const int b = qBlue(p);
+        const int g = qGreen(p);
+        const int r = qRed(p);
+        return low[0] <= b && b <= high[0] && low[1] <= g && g <= high[1] && low[2] <= r && r <= high[2];
+    };
+
+    // Rows of one-pixel runs; a row whose runs repeat the previous row's
+    // extends that band instead of adding rectangles, which is the form
+    // QRegion keeps itself, so the whole list can be handed over at once.
+    std::vector<QRect> rects;
+    std::size_t bandStart = 0; // first rectangle of the previous row's band
+    int bandBottom = -1;       // row after that band
+    std::vector<QRect> row;
+    const int width = scan.width();
+    for (int y = 0; y < scan.height(); ++y) {
+        const auto* pixels = reinterpret_cast<const QRgb*>(scan.constScanLine(y));
+        row.clear();
+        for (int x = 0; x < width;) {
+            if (outside(pixels[x])) {
+                ++x;
+                continue;
+            }
+            const int x0 = x;
+            while (x < width && !outside(pixels[x]))
+                ++x;
+            row.emplace_back(x0, y, x - x0, 1);
+        }
+        if (row.empty())
+            continue;
+
+        const std::size_t bandSize = rects.size() - bandStart;
+        const bool extends = bandBottom == y && bandSize == row.size() &&
+                             std::equal(row.begin(), row.end(), rects.begin() + std::ptrdiff_t(bandStart),
+                                        [](const QRect& a, const QRect& b) {
+                                            return a.left() == b.left() && a.right() == b.right();
+                                        });
+        if (extends) {
+            for (std::size_t i = bandStart; i < rects.size(); ++i)
+                rects[i].setBottom(y);
+        } else {
+            bandStart = rects.size();
+            rects.insert(rects.end(), row.begin(), row.end());
+        }
+        bandBottom = y + 1;
+    }
+
+    QRegion region;
+    if (!rects.empty())
+        region.setRects(rects.data(), int(rects.size()));
+    return region;
+}
+
+bool CopyBitmapRect(QPixmap& target, const QPixmap& source, int left, int top, int right, int bottom)
+{
+    if (source.isNull())
+        return false;
+    const qint64 width = qint64(right) - left;
+    const qint64 height = qint64(bottom) - top;
+    if (width <= 0 || height <= 0 || width > std::numeric_limits<int>::max() ||
+        height > std::numeric_limits<int>::max()) {
+        target = QPixmap();
+        return true;
+    }
+    const QRect piece(left, top, int(width), int(height));
+    if (source.rect().contains(piece)) {
+        target = source.copy(piece);
+        return true;
+    }
+    // Part of the piece lies off the picture: what the picture covers is
+    // copied, the rest is black.
+    QImage cut(piece.size(), QImage::Format_RGB32);
+    cut.fill(Qt::black);
+    const QRect covered = piece.intersected(source.rect());
+    if (!covered.isEmpty()) {
+        const QImage part = source.copy(covered).toImage().convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < part.height(); ++y) {
+            std::copy_n(reinterpret_cast<const QRgb*>(part.constScanLine(y)), part.width(),
+                        reinterpret_cast<QRgb*>(cut.scanLine(y + covered.top() - piece.top())) +
+                            (covered.left() - piece.left()));
+        }
+    }
+    target = QPixmap::fromImage(std::move(cut));
+    return true;
+}
+
+} // namespace q5

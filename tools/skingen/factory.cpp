@@ -1,0 +1,247 @@
+#include "factory.h"
+
+#include "contactsheet.h"
+
+#include "public/inidocument.h"
+#include "public/profilefile.h"
+#include "public/settingsrecord.h"
+
+#include <QBuffer>
+
+namespace skingen {
+
+namespace {
+
+QByteArray Ini(const char* comment, const std::vector<std::array<QString, 3>>& entries)
+{
+    q5::IniDocument doc = q5::IniDocument::Parse(QByteArray(comment));
+    for (const auto& [section, key, value] : entries)
+        doc.WriteString(section, key, value);
+    return doc.Serialize();
+}
+
+QByteArray FactoryProfile()
+{
+    // What a profile holds when nothing was read, made valid: the factory
+    // defaults of every group.
+    q5::SettingsRecord unread{};
+    q5::InitSettings(unread);
+    q5::SettingsRecord record{};
+    q5::CheckSettings(record, unread);
+    // Not validated and never changed by the program; a factory profile
+    // states it instead of carrying the "not read" marker.
+    record.TrayEnabled = 1;
+    return q5::ProfileText(record);
+}
+
+QString PngDataUrl(const QImage& image)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+}
+
+} // namespace
+
+std::map<QString, QByteArray> FactoryFiles()
+{
+    std::map<QString, QByteArray> files;
+    files[QStringLiteral("config.ini")] = FactoryProfile();
+    files[QStringLiteral("profile_manage.ini")] =
+        Ini("; The profiles a new user starts with. The device service keeps MOUSE_PLUG_IN up to date.\n",
+            {{QStringLiteral("PROILE_COUNT"), QStringLiteral("1"), QStringLiteral("1")},
+             {QStringLiteral("PROILE_LIST"), QStringLiteral("1"), QStringLiteral("Default")},
+             {QStringLiteral("CURRENT_PROFILE"), QStringLiteral("1"), QStringLiteral("Default")},
+             {QStringLiteral("MOUSE_PLUG_IN"), QStringLiteral("1"), QStringLiteral("1")}});
+    files[QStringLiteral("macro_manage.ini")] =
+        Ini("; The macros a new user starts with: none.\n",
+            {{QStringLiteral("MACRO_COUNT"), QStringLiteral("1"), QStringLiteral("0")}});
+    files[QStringLiteral("macrolist.ini")] =
+        QByteArrayLiteral("; Copied into the data folder on the first run and kept for older tools;\n"
+                          "; the program lists its macros in macro_manage.ini.\n");
+    return files;
+}
+
+QByteArray HelpPage(const SkinSet& skin)
+{
+    // The mouse and its labels as the program shows them with factory settings.
+    const QString mouse = PngDataUrl(Preview(MainWindowSkin(), 0, skin).copy(QRect(24, 92, 724, 332)));
+    QString html = QStringLiteral(R"HTML(<!DOCTYPE html>
+<html lang="en">
+<head>
+<meta charset="utf-8">
+<meta name="viewport" content="width=device-width, initial-scale=1">
+<title>Q5 Gaming Mouse: help</title>
+<style>
+  :root { --bg:#0e0e12; --card:#17171e; --line:#2c2c36; --text:#e6e6ee; --dim:#a0a0b0;
+          --accent:#b72286; --deep:#4f1880; }
+  * { box-sizing:border-box; }
+  body { margin:0; background:var(--bg); color:var(--text);
+         font:15px/1.6 "Open Sans", "DejaVu Sans", sans-serif; }
+  header { background:linear-gradient(90deg, #1f1f28, #15151b); border-bottom:2px solid var(--accent);
+           padding:22px 32px; }
+  header h1 { margin:0; font-size:22px; letter-spacing:.08em; }
+  header p { margin:4px 0 0; color:var(--dim); }
+  main { max-width:900px; margin:0 auto; padding:8px 32px 48px; }
+  h2 { margin:36px 0 10px; font-size:18px; padding-left:10px; border-left:3px solid var(--accent); }
+  h3 { margin:22px 0 6px; font-size:15px; color:#f0b8e0; }
+  a { color:#e27cc6; }
+  .card { background:var(--card); border:1px solid var(--line); border-radius:8px; padding:14px 18px;
+          margin:12px 0; }
+  .figure { background:#0b0b0e; border:1px solid var(--line); border-radius:8px; padding:8px; text-align:center; }
+  .figure img { max-width:100%; height:auto; }
+  .figure p { margin:6px 0 0; color:var(--dim); font-size:13px; }
+  table { border-collapse:collapse; width:100%; }
+  th, td { text-align:left; vertical-align:top; padding:6px 10px; border-bottom:1px solid var(--line); }
+  th { color:var(--dim); font-weight:600; width:32%; }
+  kbd, .ui { background:#26262f; border:1px solid #3e3e4b; border-radius:4px; padding:0 6px;
+             font-size:13px; white-space:nowrap; }
+  .ui { background:linear-gradient(#2b2b35, #1e1e26); }
+  .note { border-left:3px solid var(--deep); padding:6px 12px; color:var(--dim); margin:10px 0; }
+  ol, ul { padding-left:22px; }
+  li { margin:3px 0; }
+  code { color:#f0b8e0; }
+</style>
+</head>
+<body>
+<header>
+  <h1>Q5 GAMING MOUSE</h1>
+  <p>How to set up the ten buttons, the sensor and the light of your mouse.</p>
+</header>
+<main>
+
+<h2>In short</h2>
+<ol>
+  <li>Click the label beside a button of the mouse picture and choose what the button should do.</li>
+  <li>Open the settings panel with the handle on the left edge of the window for DPI, light and macros.</li>
+  <li>Press <span class="ui">Apply</span> to save and send everything to the mouse.</li>
+</ol>
+
+<h2>The main window</h2>
+<div class="figure">
+  <img src="@MOUSE@" alt="The mouse picture with its ten numbered buttons">
+  <p>Every button has a number; the label beside it shows what the button does now.</p>
+</div>
+<table>
+  <tr><th>Title bar</th><td><span class="ui">?</span> opens this page, <span class="ui">&ndash;</span>
+      minimises the window, <span class="ui">&times;</span> closes it. If you have changes that are not saved,
+      closing asks first whether to save them.</td></tr>
+  <tr><th>PROFILE</th><td>The profile in use. Click it to switch to another profile or to manage your
+      profiles (see <a href="#profiles">Profiles</a>).</td></tr>
+  <tr><th>GROUP 1 to 5</th><td>Five complete set-ups inside one profile. Click a number to make that group
+      the one you see and edit. Rest the pointer on it to see the name of the mapping it holds.</td></tr>
+  <tr><th>Button labels</th><td>Click a label to choose a new function for that button (see
+      <a href="#assign">Giving a button a function</a>).</td></tr>
+  <tr><th>MAPPING</th><td><span class="ui">Import</span> loads a mapping file (<code>.map</code>) into the
+      current group; the group then takes the file's name. <span class="ui">Export</span> saves the
+      current group's buttons to a mapping file. <span class="ui">Reset group</span> puts every button and
+      setting of the current group back to the factory defaults, after asking, and applies the result.</td></tr>
+  <tr><th>OK, Cancel, Apply</th><td><span class="ui">Apply</span> saves your changes and sends them to the
+      mouse. <span class="ui">OK</span> does the same and closes the window. <span class="ui">Cancel</span>
+      closes the window and throws away what was not applied.</td></tr>
+  <tr><th>Handle on the left edge</th><td>Slides the settings panel out of the window's left side, and back
+      in.</td></tr>
+</table>
+<p>Drag the window by any empty spot of its background.</p>
+
+<h2 id="assign">Giving a button a function</h2>
+<p>Click the label of a button. A menu opens below it; entries marked with <span class="ui">&rsaquo;</span>
+open a second menu with related functions when you point at them. Click the function you want; the label
+changes at once. The change reaches the mouse when you press <span class="ui">Apply</span>.</p>
+<div class="card">
+<h3>Functions with a choice of their own</h3>
+<ul>
+  <li><b>Macro</b>: the settings panel opens on its macro page. Click a macro in the list to put it on the
+      button; the label then reads <i>Macro (name)</i>. Clicking another macro replaces it, until you click
+      anything in the main window.</li>
+  <li><b>Single key</b>: a small window asks you to press the key the button should send. Press it, then
+      <span class="ui">OK</span> (or <kbd>Enter</kbd>). <kbd>Esc</kbd> cancels.</li>
+  <li><b>Run program</b>: choose the program the button should start.</li>
+</ul>
+</div>
+<p class="note">Buttons 9 and 10 are the wheel turned up and down; their menu offers scrolling and zoom only.
+<b>Left click</b> must stay on at least one button, so the program will not let you take it off the last
+one.</p>
+
+<h2>The settings panel</h2>
+<h3>Macros</h3>
+<p>The list holds your macros. <span class="ui">New macro</span> opens the macro editor on an empty macro;
+<span class="ui">Import</span> adds a macro file (<code>.mco</code>). Right-click a macro to
+<b>Edit</b>, <b>Rename</b> or <b>Delete</b> it. Click a macro to put it on the button that is waiting for
+one.</p>
+<h3>Performance</h3>
+<table>
+  <tr><th>LED colour of each group</th><td>Click a group's swatch and pick a colour from the palette; the
+      black cell turns the light off for that group.</td></tr>
+  <tr><th>Breathing, Steady</th><td>How the light shines. Switch both off to turn the light off.</td></tr>
+  <tr><th>DPI stages</th><td>The mouse switches between five resolution stages. Click a stage number to make
+      it the one in use; click its X or Y value to choose that stage's resolution, from 400 to 5600 DPI.
+      Stages apply to every group.</td></tr>
+  <tr><th>Polling rate</th><td>How often the mouse reports to the computer, from 125 to 1000 times a
+      second.</td></tr>
+  <tr><th>Double-click speed</th><td>How quickly two clicks must follow each other to count as a double
+      click. It takes effect on the desktop at once.</td></tr>
+  <tr><th>Lift-off distance</th><td>How far the mouse can be lifted before the sensor stops tracking.</td></tr>
+</table>
+<h3>Support</h3>
+<p>Opens the maker's support page in your web browser.</p>
+
+<h2>The macro editor</h2>
+<ol>
+  <li>Type a <b>Name</b> (up to 15 characters).</li>
+  <li>Press <span class="ui">Record</span>, then type the keys and click the mouse buttons the macro should
+      repeat. The pauses between them are recorded too, in steps of 50 ms. Press
+      <span class="ui">Stop</span> when done; that click is not recorded. A macro holds up to 40 key
+      events.</li>
+  <li>Edit the rows: a down arrow marks a press, an up arrow a release. <span class="ui">All</span> and
+      <span class="ui">None</span> select rows, <span class="ui">Move up</span> and
+      <span class="ui">Move down</span> move the selected row, <span class="ui">Delete</span> removes the
+      selected rows, <span class="ui">Copy</span> and <span class="ui">Paste</span> repeat rows below the
+      selected one, and <span class="ui">Insert key</span> adds a press and release of a key you press.</li>
+  <li>Under <b>Delay between events</b>, either type a custom pause (50 ms or more) and press
+      <span class="ui">Set delay</span> to give it to the selected rows, or choose <b>Fixed 25 ms</b> and
+      press <span class="ui">Set delay</span> to give every pause 25 ms.</li>
+  <li>Under <b>Repeat</b>, choose whether the macro runs while the button is held or a number of
+      times.</li>
+  <li><span class="ui">Save</span> keeps the editor open, <span class="ui">OK</span> saves and closes,
+      <span class="ui">Save as</span> saves a copy under a new name. Every key press must have its release
+      before the macro can be saved.</li>
+</ol>
+
+<h2 id="profiles">Profiles</h2>
+<p>A profile holds all five groups and everything else you set. Click the profile button to open the list:</p>
+<ul>
+  <li>Click a name to switch to that profile. Press <span class="ui">Apply</span> to send it to the
+      mouse.</li>
+  <li><span class="ui">New profile</span> starts a profile from the factory settings;
+      <span class="ui">Import</span> adds a profile file.</li>
+  <li>Right-click a name to <b>Rename</b> or <b>Delete</b> it, or to <b>Save a copy</b>. The profile in use
+      cannot be renamed or deleted; switch to another one first.</li>
+</ul>
+
+<h2>Apply and the device service</h2>
+<p>This program does not talk to the mouse itself. <span class="ui">Apply</span> saves the profile and your
+desktop's pointer settings, then asks the <b>device service</b> (the program <code>devicehost</code>) to
+program the mouse, and shows a short animation until it answers. If the device service is not running or
+does not answer, your settings are still saved and the program tells you so: start the service, make sure the
+mouse is connected, and press <span class="ui">Apply</span> again.</p>
+<p class="note">When the program starts without a mouse connected, it says so and closes. Connect the mouse,
+make sure the device service is running, and start the program again.</p>
+
+<h2>Where your settings are kept</h2>
+<p>In <code>~/.config/Q5/Gaming Mouse/</code> (or under <code>$XDG_CONFIG_HOME</code>): one file per profile in
+<code>Profiles/</code>, one file per macro in <code>Macros/</code>, and the lists of both in
+<code>profile_manage.ini</code> and <code>macro_manage.ini</code>. On the first start the program puts a
+profile named <i>Default</i> there.</p>
+
+</main>
+</body>
+</html>
+)HTML");
+    html.replace(QStringLiteral("@MOUSE@"), mouse);
+    return html.toUtf8();
+}
+
+} // namespace skingen

@@ -1,0 +1,258 @@
+#include "strings.h"
+
+#include "public/inidocument.h"
+
+namespace skingen {
+
+namespace {
+
+std::vector<StringSection> BuildTable()
+{
+    std::vector<StringSection> table;
+
+    table.push_back({QStringLiteral("STRING_MAIN"),
+                     {
+                         {3, QStringLiteral("OK")},
+                         {4, QStringLiteral("Cancel")},
+                         {5, QStringLiteral("Apply")},
+                         {6, QStringLiteral("Import")},
+                         {7, QStringLiteral("Export")},
+                         {8, QStringLiteral("Reset group")},
+                         {10, QStringLiteral("1")},
+                         {11, QStringLiteral("2")},
+                         {12, QStringLiteral("3")},
+                         {13, QStringLiteral("4")},
+                         {14, QStringLiteral("5")},
+                         {16, QStringLiteral("Q5 GAMING MOUSE")},
+                         {18, QStringLiteral("PROFILE")},
+                         {19, QStringLiteral("GROUP")},
+                         {20, QStringLiteral("MAPPING")},
+                     }});
+
+    table.push_back({QStringLiteral("STRING_LEFT"),
+                     {
+                         {1, QStringLiteral("Macros")},
+                         {2, QStringLiteral("Performance")},
+                         {3, QStringLiteral("Support")},
+                         {4, QStringLiteral("1")},
+                         {5, QStringLiteral("2")},
+                         {6, QStringLiteral("3")},
+                         {7, QStringLiteral("4")},
+                         {8, QStringLiteral("5")},
+                         {14, QStringLiteral("Breathing")},
+                         {15, QStringLiteral("Steady")},
+                         {16, QStringLiteral("1")},
+                         {17, QStringLiteral("2")},
+                         {18, QStringLiteral("3")},
+                         {19, QStringLiteral("4")},
+                         {20, QStringLiteral("5")},
+                         // The program replaces these with the stages' resolutions;
+                         // until then they show the factory stages.
+                         {21, QStringLiteral("800")},
+                         {22, QStringLiteral("1600")},
+                         {23, QStringLiteral("3200")},
+                         {24, QStringLiteral("4800")},
+                         {25, QStringLiteral("5600")},
+                         {26, QStringLiteral("800")},
+                         {27, QStringLiteral("1600")},
+                         {28, QStringLiteral("3200")},
+                         {29, QStringLiteral("4800")},
+                         {30, QStringLiteral("5600")},
+                         {42, QStringLiteral("125 Hz")},
+                         {43, QStringLiteral("250 Hz")},
+                         {44, QStringLiteral("500 Hz")},
+                         {45, QStringLiteral("1000 Hz")},
+                         {46, QStringLiteral("LED colour of each group")},
+                         {47, QStringLiteral("DPI stages")},
+                         {48, QStringLiteral("Polling rate")},
+                         {49, QStringLiteral("Double-click speed")},
+                         {51, QStringLiteral("Lift-off distance")},
+                         {53, QStringLiteral("Slow")},
+                         {54, QStringLiteral("Fast")},
+                         {55, QStringLiteral("Low")},
+                         {56, QStringLiteral("High")},
+                     }});
+
+    table.push_back({QStringLiteral("STRING_LEFT_MACRO_MENU"),
+                     {
+                         {1, QStringLiteral("New macro")},
+                         {2, QStringLiteral("Import")},
+                     }});
+
+    table.push_back({QStringLiteral("STRING_MACRO_EDIT"),
+                     {
+                         {1, QStringLiteral("Save as")},
+                         {2, QStringLiteral("Save")},
+                         {3, QStringLiteral("Cancel")},
+                         {4, QStringLiteral("OK")},
+                         {5, QStringLiteral("MACRO EDITOR")},
+                         {6, QStringLiteral("All")},
+                         {7, QStringLiteral("None")},
+                         {8, QStringLiteral("Move up")},
+                         {9, QStringLiteral("Move down")},
+                         {10, QStringLiteral("Delete")},
+                         {11, QStringLiteral("Copy")},
+                         {12, QStringLiteral("Insert key")},
+                         {13, QStringLiteral("Paste")},
+                         {14, QStringLiteral("Record")},
+                         {15, QStringLiteral("Stop")},
+                         {16, QStringLiteral("Name")},
+                         {17, QStringLiteral("Delay between events")},
+                         {18, QStringLiteral("Repeat")},
+                         {19, QStringLiteral("Set delay")},
+                         {20, QStringLiteral("Custom")},
+                         {21, QStringLiteral("ms")},
+                         {22, QStringLiteral("Fixed 25 ms")},
+                         {23, QStringLiteral("While the button is held")},
+                         {24, QStringLiteral("Number of times")},
+                         {25, QStringLiteral("up to 32767")},
+                     }});
+
+    table.push_back({QStringLiteral("STRING_SINGLE_KEY"),
+                     {
+                         {1, QStringLiteral("OK")},
+                         {2, QStringLiteral("Cancel")},
+                         {4, QStringLiteral("Press the key to assign")},
+                     }});
+
+    // Mode 1 is the profile menu's, mode 2 the macro list's.
+    table.push_back({QStringLiteral("STRING_MENUEDIT_DIALOG_1"),
+                     {
+                         {1, QStringLiteral("Rename")},
+                         {2, QStringLiteral("Delete")},
+                         {3, QStringLiteral("Save a copy")},
+                     }});
+    table.push_back({QStringLiteral("STRING_MENUEDIT_DIALOG_2"),
+                     {
+                         {1, QStringLiteral("Edit")},
+                         {2, QStringLiteral("Rename")},
+                         {3, QStringLiteral("Delete")},
+                     }});
+
+    table.push_back({QStringLiteral("STRING_PROFILE_MENU"),
+                     {
+                         {1, QStringLiteral("New profile")},
+                         {2, QStringLiteral("Import")},
+                     }});
+
+    // Messages say what happened and what the user can do. Kind 2 boxes ask a
+    // question that "Yes" and "No" answer.
+    table.push_back(
+        {QStringLiteral("STRING_WARNING"),
+         {
+             {1, QStringLiteral("OK")},
+             {2, QStringLiteral("Yes")},
+             {3, QStringLiteral("No")},
+             {4, QStringLiteral("Left click must stay on at least one button. Give Left click to another "
+                                "button first, then change this one.")},
+             {5, QStringLiteral("The macro has no name. Type a name for it, then save again.")},
+             {6, QStringLiteral("Reset every button and setting of this group to the factory defaults?")},
+             {7, QStringLiteral("The profile in use cannot be renamed or deleted. Switch to another "
+                                "profile first.")},
+             {8, QStringLiteral("You have changes that are not saved. Save them now?")},
+             {9, QStringLiteral("Delete this profile? Its file is removed for good.")},
+             {10, QStringLiteral("A delay must be at least 50 ms. Enter 50 or more, then press Set delay "
+                                 "again.")},
+             {11, QStringLiteral("A macro holds at most 40 key events. Delete some events to make room.")},
+             {12, QStringLiteral("No mouse is connected. Connect the mouse, then start the program again.")},
+             {13, QStringLiteral("That name is already in the list. Choose another name.")},
+             {14, QStringLiteral("A macro with this name already exists. Choose another name.")},
+             {15, QStringLiteral("Delete this macro? Its file is removed for good.")},
+             {16, QStringLiteral("Every key press needs a matching release. Add or delete events until "
+                                 "they match, then save again.")},
+             {17, QStringLiteral("Your settings are saved, but the mouse service did not take them over. "
+                                 "Check that the mouse is connected and the device service is running, "
+                                 "then press Apply again.")},
+         }});
+
+    // Every code a menu offers or a label can show. The headers 1, 7, 18, 26
+    // and 32 name their sub-menus; 46 and 47 are the factory functions of
+    // buttons 6 and 7, which no menu offers.
+    table.push_back({QStringLiteral("STRING_FUNCTION"),
+                     {
+                         {1, QStringLiteral("Mouse buttons")},
+                         {2, QStringLiteral("Left click")},
+                         {3, QStringLiteral("Right click")},
+                         {4, QStringLiteral("Middle click")},
+                         {5, QStringLiteral("Forward")},
+                         {6, QStringLiteral("Back")},
+                         {7, QStringLiteral("Media and apps")},
+                         {8, QStringLiteral("Media player")},
+                         {9, QStringLiteral("Play / Pause")},
+                         {10, QStringLiteral("Stop")},
+                         {11, QStringLiteral("Previous track")},
+                         {12, QStringLiteral("Next track")},
+                         {13, QStringLiteral("Volume up")},
+                         {14, QStringLiteral("Volume down")},
+                         {15, QStringLiteral("Mute")},
+                         {16, QStringLiteral("E-mail")},
+                         {17, QStringLiteral("Calculator")},
+                         {18, QStringLiteral("Web and desktop")},
+                         {19, QStringLiteral("Web browser")},
+                         {20, QStringLiteral("Browser back")},
+                         {21, QStringLiteral("Browser forward")},
+                         {22, QStringLiteral("Reload page")},
+                         {23, QStringLiteral("Home page")},
+                         {24, QStringLiteral("Show desktop")},
+                         {25, QStringLiteral("Switch window")},
+                         {26, QStringLiteral("Mouse settings")},
+                         {27, QStringLiteral("Next group")},
+                         {28, QStringLiteral("Previous group")},
+                         {29, QStringLiteral("DPI cycle")},
+                         {30, QStringLiteral("Sniper (hold)")},
+                         {31, QStringLiteral("LED on / off")},
+                         {32, QStringLiteral("Click tools")},
+                         {33, QStringLiteral("Double click")},
+                         {34, QStringLiteral("Triple click")},
+                         {35, QStringLiteral("Drag lock")},
+                         {36, QStringLiteral("Macro")},
+                         {37, QStringLiteral("Run program")},
+                         {38, QStringLiteral("Disabled")},
+                         {39, QStringLiteral("Rapid fire")},
+                         {40, QStringLiteral("Scroll up")},
+                         {41, QStringLiteral("Scroll down")},
+                         {42, QStringLiteral("Scroll left")},
+                         {43, QStringLiteral("Scroll right")},
+                         {44, QStringLiteral("Zoom in")},
+                         {45, QStringLiteral("Zoom out")},
+                         {46, QStringLiteral("DPI up")},
+                         {47, QStringLiteral("DPI down")},
+                         {48, QStringLiteral("Single key")},
+                     }});
+    return table;
+}
+
+} // namespace
+
+const std::vector<StringSection>& StringTable()
+{
+    static const std::vector<StringSection> table = BuildTable();
+    return table;
+}
+
+QString StringText(const QString& section, int key)
+{
+    for (const StringSection& s : StringTable()) {
+        if (s.name.compare(section, Qt::CaseInsensitive) != 0)
+            continue;
+        for (const auto& [k, text] : s.entries) {
+            if (k == key)
+                return text;
+        }
+    }
+    return {};
+}
+
+QByteArray StringIni()
+{
+    q5::IniDocument doc = q5::IniDocument::Parse(
+        QByteArrayLiteral("; Captions and messages of every window. Made by tools/skingen; "
+                          "edit the generator, not this file.\n"));
+    for (const StringSection& s : StringTable()) {
+        for (const auto& [key, text] : s.entries)
+            doc.WriteString(s.name, QString::number(key), text);
+    }
+    return doc.Serialize();
+}
+
+} // namespace skingen
