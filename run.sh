@@ -1,13 +1,58 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the program.
+# Installs what is missing, builds, starts the device-host stand-in unless one
+# runs, and starts the program. Without a display it runs the program on a
+# private Xvfb, saves a screenshot of the main window and prints its path.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/scripts/common.sh"
 
 q5_install_missing "${Q5_PACKAGES[@]}"
-q5_build -DQ5_BUILD_TESTS=OFF -DQ5_BUILD_BENCH=OFF
+cmake -S "$Q5_ROOT" -B "$Q5_BUILD" -G Ninja -DCMAKE_BUILD_TYPE="$Q5_BUILD_TYPE" >/dev/null
+cmake --build "$Q5_BUILD" -j2 --target q5-gaming-config devicehost trayicon KBHook q5ctl skins screenshot
 
-echo
-echo "Built into $Q5_BUILD/bin."
-echo "The configuration program is not part of this build yet; once it is, this starts"
-echo "the device-host stand-in and then $Q5_BUILD/bin/q5-gaming-config."
-echo "What is there now: $Q5_BUILD/bin/q5ctl --help"
+bin="$Q5_BUILD/bin"
+started=()
+cleanup() {
+    for pid in "${started[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${started[@]}"; do wait "$pid" 2>/dev/null || true; done
+}
+trap cleanup EXIT
+
+headless=0
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    headless=1
+    exec 3< <(Xvfb -displayfd 4 -screen 0 1280x800x24 -nolisten tcp 4>&1 2>/dev/null)
+    xvfb_pid=$!
+    started+=("$xvfb_pid")
+    read -r -t 20 display_number <&3 || { echo "Xvfb did not start" >&2; exit 1; }
+    export DISPLAY=":$display_number"
+    echo "No display: running on a private X server ($DISPLAY)."
+fi
+
+if ! "$bin/q5ctl" find VELKOR_R7_GamingMouseHid; then
+    "$bin/devicehost" &
+    started+=("$!")
+    for _ in $(seq 50); do "$bin/q5ctl" find VELKOR_R7_GamingMouseHid && break; sleep 0.1; done
+    echo "Started the device-host stand-in."
+fi
+
+if [ "$headless" -eq 0 ]; then
+    "$bin/q5-gaming-config"
+    exit $?
+fi
+
+"$bin/q5-gaming-config" &
+program=$!
+started+=("$program")
+for _ in $(seq 100); do "$bin/q5ctl" find Q5_Gaming_Config && break; sleep 0.1; done
+sleep 0.5 # let the first paint reach the server
+shot="$Q5_BUILD/screenshot.png"
+if "$Q5_BUILD/tools/screenshot/screenshot" "$shot" Q5_Gaming_Config; then
+    echo "Screenshot of the main window: $shot"
+else
+    echo "The main window did not appear; see the messages above." >&2
+fi
+"$bin/q5ctl" close || true
+wait "$program" 2>/dev/null || true
+# Closing starts the tray program; on a private server it has nowhere to live.
+sleep 0.5
+"$bin/q5ctl" post Velkor_r7_GamingMouseTrayIcon 16 2>/dev/null || true

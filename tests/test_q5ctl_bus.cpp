@@ -74,6 +74,8 @@ TEST_F(Q5ctlBus, PostSendsOneMessageToATitle)
     EXPECT_EQ(Run({S("post"), S("Some Title/with ünïcode"), S("2026"), S("0x3"), S("-9")}), 0);
     EXPECT_EQ(Run({S("post"), S("Some Title/with ünïcode"), S("1246")}), 0);
     EXPECT_EQ(Run({S("post"), S("Nobody"), S("1")}), 1);
+    EXPECT_EQ(Run({S("find"), S("Some Title/with ünïcode")}), 0);
+    EXPECT_EQ(Run({S("find"), S("Nobody")}), 1);
     EXPECT_EQ(Run({S("post"), S("Nobody"), S("4294967296")}), 2);
     ASSERT_TRUE(test::WaitFor([&] { return peer.received.size() == 2; }));
     EXPECT_EQ(peer.received[0], (test::ReceivedMessage{2026, 3, -9}));

@@ -45,7 +45,10 @@ TEST(TrayIcon, PublishesItsTitleOnceAndLeavesCleanly)
     EXPECT_EQ(second.exitCode(), 0) << "a second tray program just leaves";
     EXPECT_EQ(tray.state(), QProcess::Running);
 
-    tray.terminate();
+    // A posted close ends it cleanly.
+    ASSERT_TRUE(q5::platform::WindowBus::Post(kTitle, 0x0010));
     ASSERT_TRUE(tray.waitForFinished(10000));
+    EXPECT_EQ(tray.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(tray.exitCode(), 0);
     EXPECT_TRUE(WaitFound(false));
 }

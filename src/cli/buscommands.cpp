@@ -139,6 +139,11 @@ int PostMessage(const Invocation& call)
     return kExitOk;
 }
 
+int FindTitle(const Invocation& call)
+{
+    return platform::WindowBus::Find(call.args[0]) ? kExitOk : kExitFailed;
+}
+
 int Listen(const Invocation& call)
 {
     const WaitLimits limits = ReadLimits(call);

@@ -83,6 +83,7 @@ int KeyLookup(const Invocation& call);
 int GroupSwitch(const Invocation& call);
 int CloseProgram(const Invocation& call);
 int PostMessage(const Invocation& call);
+int FindTitle(const Invocation& call);
 int Listen(const Invocation& call);
 int HookReports(const Invocation& call);
 int VkLookup(const Invocation& call);

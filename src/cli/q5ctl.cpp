@@ -66,6 +66,8 @@ const Command kCommands[] = {
      u"Close the running configuration program without saving.", 0, 0, 0, CloseProgram},
     {u"post", u"TITLE MESSAGE [WPARAM [LPARAM]]",
      u"Post one message to the window bus endpoint TITLE.", 2, 4, 0, PostMessage},
+    {u"find", u"TITLE",
+     u"Exit 0 when a program has published TITLE on the window bus, else 1.", 1, 1, 0, FindTitle},
     {u"listen", u"TITLE [--count N] [--timeout S]",
      u"Publish TITLE and print each message received as MESSAGE WPARAM LPARAM.", 1, 1, kWaitOptions, Listen},
     {u"hook", u"[--count N] [--timeout S]",

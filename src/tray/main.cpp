@@ -11,6 +11,7 @@
 #include <QPainterPath>
 #include <QSystemTrayIcon>
 
+#include <cstdint>
 #include <cstdio>
 
 namespace {
@@ -36,13 +37,21 @@ QIcon MouseIcon()
     return QIcon(pm);
 }
 
+// The window message that asks a window to close.
+constexpr std::uint32_t kCloseMessage = 0x0010;
+
 class TrayEndpointTarget : public QObject
 {
 protected:
-    // Nothing is asked of the tray program; messages only prove it is there.
+    // The only request the tray program takes is to close, so scripts and
+    // tests can end it the way they found it: by its title.
     bool event(QEvent* e) override
     {
-        return e->type() == q5::platform::WindowMessageEvent::EventType() || QObject::event(e);
+        if (e->type() != q5::platform::WindowMessageEvent::EventType())
+            return QObject::event(e);
+        if (static_cast<q5::platform::WindowMessageEvent*>(e)->message() == kCloseMessage)
+            QCoreApplication::quit();
+        return true;
     }
 };
 

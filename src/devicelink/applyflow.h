@@ -1,0 +1,73 @@
+#pragma once
+
+#include "devicelink/dlgloading.h"
+#include "public/datafolder.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace q5 {
+
+class PointerSettingsWriter;
+struct SettingsRecord;
+
+// Saving the working record and handing it to the device host, for the main
+// window, which owns everything this works on and outlives it.
+//
+// Every save ends the same way: the profile file and the desktop's pointer
+// settings are written, the loading window asks the device host to take the
+// profile over, the baseline becomes the working record and the
+// profile-switched flag is cleared. When the host could not be reached the
+// save still counts, but the user is told (warning 17) that the mouse has not
+// taken it over.
+class ApplyFlow
+{
+public:
+    // The current profile's name: the text of the main window's profile button.
+    using ProfileNameSource = std::function<QString()>;
+
+    ApplyFlow(SettingsRecord& working, SettingsRecord& baseline, bool& profileSwitched,
+              PointerSettingsWriter& pointerSettings, DataFolder dataFolder, ProfileNameSource profileName);
+
+    // Saves and signals when the records differ or another profile was
+    // chosen since the last save; true when it did. A change of a group's
+    // MappingName alone does not count. Brings the baseline's button
+    // assignments in line with the working record's in any case.
+    bool ApplySettings(QWidget* owner);
+
+    // Saves and signals unconditionally; `owner` gets the focus back.
+    void SaveAndSignal(QWidget* owner);
+
+    // The close command's question: when there are unsaved changes, asks
+    // (warning 8) and saves on Yes. Always true, because the close command
+    // ends the window whatever the answer; the answer decides only whether
+    // the changes are saved first.
+    bool ConfirmCloseAndSave(QWidget* owner);
+
+    // Run before another group is made current: when button assignments are
+    // unsaved, asks (warning 8) and on Yes saves the whole record (for
+    // whichever group is being left). On No the changes stay in the working
+    // record but are no longer seen as unsaved by the next apply.
+    void ConfirmGroupSwitch(QWidget* owner);
+
+    // How the loading window of the last save closed; none before the first.
+    std::optional<CDlgLoading::Outcome> lastOutcome() const { return m_lastOutcome; }
+    // Whether the profile file of the last save was written.
+    bool lastSaveWritten() const { return m_lastSaveWritten; }
+
+private:
+    SettingsRecord& m_working;
+    SettingsRecord& m_baseline;
+    bool& m_profileSwitched;
+    PointerSettingsWriter& m_pointerSettings;
+    DataFolder m_dataFolder;
+    ProfileNameSource m_profileName;
+    std::optional<CDlgLoading::Outcome> m_lastOutcome;
+    bool m_lastSaveWritten = false;
+};
+
+} // namespace q5

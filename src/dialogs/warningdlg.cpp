@@ -1,0 +1,203 @@
+#include "dialogs/warningdlg.h"
+
+#include "skin/bitmapbtn.h"
+#include "skin/skinfonts.h"
+#include "skin/skinpalette.h"
+
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QLoggingCategory>
+#include <QPainter>
+#include <QPointer>
+#include <QTextLayout>
+
+Q_LOGGING_CATEGORY(lcWarning, "q5.dialogs.warning", QtWarningMsg)
+
+namespace q5 {
+
+namespace {
+
+const QString kSection = QStringLiteral("STRING_WARNING");
+
+// Caption keys of the string table: "1" for the single button, "2" and "3"
+// for the pair. Message numbers therefore start at 4.
+constexpr int kCaptionAcknowledge = 1;
+constexpr int kCaptionConfirm = 2;
+constexpr int kCaptionCancel = 3;
+
+int SupportedKind(int kind)
+{
+    if (kind == CWarningDlg::OneButton || kind == CWarningDlg::TwoButtons)
+        return kind;
+    qCWarning(lcWarning) << "no box of kind" << kind << "; showing it with two buttons";
+    return CWarningDlg::TwoButtons;
+}
+
+// Word-wrapped from the rectangle's top-left corner and never clipped: a
+// message taller than the rectangle runs on below it, because the box
+// picture has room there and a cut-off warning is worse than a crowded one.
+// Only a line that is wider than the rectangle on its own (one very long
+// word) is cut, and it ends with an ellipsis.
+void DrawMessage(QPainter& painter, const QString& text, const QFont& font, const QRect& rect)
+{
+    QString laidOut = text;
+    laidOut.replace(u'\n', QChar::LineSeparator);
+    QTextLayout layout(laidOut, font);
+    QTextOption option(Qt::AlignLeft);
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+
+    const QFontMetricsF metrics(font);
+    qreal y = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(rect.width());
+        line.setPosition(QPointF(0, y));
+        y += metrics.lineSpacing();
+    }
+    layout.endLayout();
+
+    painter.setFont(font);
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        if (line.naturalTextWidth() <= rect.width()) {
+            line.draw(&painter, rect.topLeft());
+            continue;
+        }
+        const QString part = laidOut.mid(line.textStart(), line.textLength()).trimmed();
+        const QString elided = metrics.elidedText(part, Qt::ElideRight, rect.width());
+        painter.drawText(QPointF(rect.left(), rect.top() + line.y() + line.ascent()), elided);
+    }
+}
+
+ScriptedWarnings*& ActiveScript()
+{
+    static ScriptedWarnings* script = nullptr;
+    return script;
+}
+
+} // namespace
+
+CWarningDlg::CWarningDlg(QWidget* parent, int message, int kind)
+    : CSkinWindow(QStringLiteral("skin_warn"), parent), m_message(message), m_kind(SupportedKind(kind)),
+      m_font(SkinFont(kFaceBold, 16))
+{
+    setObjectName(QStringLiteral("CWarningDlg"));
+    // Never shown (no caption), but it lets scripts and tests find the window.
+    setWindowTitle(objectName());
+    m_font.setStyleStrategy(QFont::PreferAntialias);
+
+    LoadSkin(QStringLiteral("Screen_%1").arg(m_kind));
+    // The skins are drawn for the screen's corner, whatever the parent.
+    move(0, 0);
+
+    const QString positions = QStringLiteral("BUTTONPOS_%1").arg(m_kind);
+    m_first = AddButton(positions, 1);
+    m_first->SetPressed(Position(positions, 1).flag != 0);
+    connect(m_first, &CBitmapBtn::clicked, this, [this] { done(Ok); });
+    if (m_kind == OneButton) {
+        m_first->SetCaption(String(kSection, kCaptionAcknowledge), 0, 0);
+    } else {
+        m_first->SetCaption(String(kSection, kCaptionConfirm), 0, 0);
+        m_second = AddButton(positions, 2);
+        m_second->SetPressed(Position(positions, 2).flag != 0);
+        m_second->SetCaption(String(kSection, kCaptionCancel), 0, 0);
+        connect(m_second, &CBitmapBtn::clicked, this, [this] { done(Cancel); });
+    }
+    // Enter and Escape answer the box even while a button has the focus.
+    for (CBitmapBtn* button : {m_first, m_second})
+        if (button)
+            button->installEventFilter(this);
+
+    m_text = String(kSection, m_message);
+    if (m_text.isEmpty())
+        qCWarning(lcWarning) << "the string table has no warning" << m_message;
+    FinishSkin();
+}
+
+int CWarningDlg::Show(QWidget* parent, int message, int kind)
+{
+    if (ScriptedWarnings* script = ScriptedWarnings::Active())
+        return script->Answer(message, kind);
+    // On the heap: whatever closes the parent during the nested loop also
+    // deletes its children, and a box on the stack would be deleted twice.
+    QPointer<CWarningDlg> box = new CWarningDlg(parent, message, kind);
+    const int result = box->exec();
+    delete box.data();
+    return result == Ok ? Ok : Cancel;
+}
+
+void CWarningDlg::paintEvent(QPaintEvent* event)
+{
+    CSkinWindow::paintEvent(event);
+    if (m_text.isEmpty())
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setPen(ColorFromRef(SkinPalette::kWhite));
+    DrawMessage(painter, m_text, m_font, TextRect());
+}
+
+bool CWarningDlg::HandleKey(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        done(Ok);
+        return true;
+    case Qt::Key_Escape:
+        done(Cancel);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CWarningDlg::keyPressEvent(QKeyEvent* event)
+{
+    if (!HandleKey(event))
+        CSkinWindow::keyPressEvent(event);
+}
+
+bool CWarningDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && HandleKey(static_cast<QKeyEvent*>(event)))
+        return true;
+    return CSkinWindow::eventFilter(watched, event);
+}
+
+ScriptedWarnings::ScriptedWarnings() : m_previous(ActiveScript())
+{
+    ActiveScript() = this;
+}
+
+ScriptedWarnings::~ScriptedWarnings()
+{
+    ActiveScript() = m_previous;
+}
+
+std::vector<int> ScriptedWarnings::messages() const
+{
+    std::vector<int> numbers;
+    numbers.reserve(m_requests.size());
+    for (const Request& request : m_requests)
+        numbers.push_back(request.message);
+    return numbers;
+}
+
+ScriptedWarnings* ScriptedWarnings::Active()
+{
+    return ActiveScript();
+}
+
+int ScriptedWarnings::Answer(int message, int kind)
+{
+    m_requests.push_back({message, kind});
+    if (m_answers.empty())
+        return CWarningDlg::Cancel;
+    const int answer = m_answers.front();
+    m_answers.pop_front();
+    return answer == CWarningDlg::Ok ? CWarningDlg::Ok : CWarningDlg::Cancel;
+}
+
+} // namespace q5

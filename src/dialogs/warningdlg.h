@@ -1,0 +1,114 @@
+#pragma once
+
+#include "skin/skinwindow.h"
+
+#include <QFont>
+#include <QRect>
+#include <QString>
+
+#include <cstddef>
+#include <deque>
+#include <vector>
+
+namespace q5 {
+
+class CBitmapBtn;
+
+// The program's message box: message `message` of "STRING_WARNING" in the
+// skin's string table, with one button (kind 1, acknowledge) or two (kind 2,
+// confirm / cancel). It opens at the screen's top-left corner, not over its
+// parent, as the skins were drawn for.
+class CWarningDlg : public CSkinWindow
+{
+    Q_OBJECT
+
+public:
+    enum Result
+    {
+        Ok = 1,
+        Cancel = 2
+    };
+    enum Kind
+    {
+        OneButton = 1,
+        TwoButtons = 2
+    };
+
+    // Messages the apply flow and the windows ask; the rest are named where
+    // they are used.
+    static constexpr int kUnsavedChanges = 8;
+    static constexpr int kNotApplied = 17;
+
+    // Kinds other than 1 and 2 have no skin; they are shown as kind 2.
+    CWarningDlg(QWidget* parent, int message, int kind);
+
+    // Runs the box modally and returns Ok or Cancel (closing it any other
+    // way counts as Cancel). While a ScriptedWarnings lives, no window opens
+    // and the script answers instead.
+    static int Show(QWidget* parent, int message, int kind);
+
+    int message() const { return m_message; }
+    int kind() const { return m_kind; }
+    const QString& text() const { return m_text; }
+    const QFont& messageFont() const { return m_font; }
+
+    // Where the message is laid out, the same for every skin. Lines the
+    // rectangle cannot hold are drawn below it rather than cut off.
+    static QRect TextRect() { return QRect(73, 29, 300 - 73, 113 - 29); }
+
+public slots:
+    void accept() override { done(Ok); }
+    void reject() override { done(Cancel); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool HandleKey(QKeyEvent* event);
+
+    int m_message;
+    int m_kind;
+    QString m_text;
+    QFont m_font;
+    CBitmapBtn* m_first = nullptr;
+    CBitmapBtn* m_second = nullptr;
+};
+
+// For tests of windows that ask questions: while an object lives,
+// CWarningDlg::Show opens no window, records what was asked and returns the
+// queued answers in order, then Cancel. Objects nest; the newest answers.
+class ScriptedWarnings
+{
+public:
+    struct Request
+    {
+        int message;
+        int kind;
+        bool operator==(const Request&) const = default;
+    };
+
+    ScriptedWarnings();
+    ~ScriptedWarnings();
+    ScriptedWarnings(const ScriptedWarnings&) = delete;
+    ScriptedWarnings& operator=(const ScriptedWarnings&) = delete;
+
+    // CWarningDlg::Ok or CWarningDlg::Cancel.
+    void QueueAnswer(int answer) { m_answers.push_back(answer); }
+    const std::vector<Request>& requests() const { return m_requests; }
+    // The message numbers asked, in order.
+    std::vector<int> messages() const;
+    std::size_t pendingAnswers() const { return m_answers.size(); }
+
+    // The script in force, or null.
+    static ScriptedWarnings* Active();
+    int Answer(int message, int kind);
+
+private:
+    std::deque<int> m_answers;
+    std::vector<Request> m_requests;
+    ScriptedWarnings* m_previous;
+};
+
+} // namespace q5

@@ -1,0 +1,57 @@
+#include "mainwindow/app.h"
+
+#include "platform/desktoppointerwriter.h"
+#include "platform/singleinstance.h"
+#include "resources/resourcepaths.h"
+#include "skin/skinfonts.h"
+
+#include <QApplication>
+#include <QIcon>
+
+#include <memory>
+
+namespace q5 {
+
+CVELKORConfigApp::CVELKORConfigApp(AppServices services) : m_services(std::move(services)) {}
+
+int CVELKORConfigApp::InitInstance()
+{
+    const QString name = m_services.instanceName.isEmpty() ? QString::fromLatin1(platform::kConfigMutexName)
+                                                           : m_services.instanceName;
+    const platform::SingleInstance instance(name);
+    switch (instance.state()) {
+    case platform::SingleInstance::State::HeldElsewhere:
+        qCInfo(lcMainWindow) << "already running; this start ends";
+        return 0;
+    case platform::SingleInstance::State::Unavailable:
+        // Refusing to start over a missing runtime folder would lock the user
+        // out for good; running twice is the lesser harm.
+        qCWarning(lcMainWindow) << "the single-instance guard is unavailable; starting anyway";
+        break;
+    case platform::SingleInstance::State::Held:
+        break;
+    }
+
+    resources::Init();
+    RegisterSkinFonts();
+    QApplication::setWindowIcon(QIcon(resources::ProgramIconPath()));
+
+    MainWindowServices windowServices = m_services.window;
+    std::unique_ptr<PointerSettingsWriter> pointerSettings;
+    if (!windowServices.pointerSettings) {
+        pointerSettings = std::make_unique<platform::DesktopPointerSettingsWriter>(
+            [](int milliseconds) { QApplication::setDoubleClickInterval(milliseconds); });
+        windowServices.pointerSettings = pointerSettings.get();
+    }
+
+    CVELKORConfigDlg window(std::move(windowServices));
+    if (!window.OnInitDialog())
+        return 0;
+    if (m_services.runMainWindow)
+        m_services.runMainWindow(window);
+    else
+        window.exec();
+    return 0;
+}
+
+} // namespace q5

@@ -1,0 +1,201 @@
+#include "mainwindow/singlekey.h"
+
+#include "macros/keytables.h"
+#include "platform/messagemap.h"
+#include "skin/bitmapbtn.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLoggingCategory>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QWindow>
+
+Q_LOGGING_CATEGORY(lcSingleKey, "q5.singlekey", QtWarningMsg)
+
+namespace q5 {
+
+namespace {
+
+const QString kPositions = QStringLiteral("BUTTONPOS");
+const QString kStrings = QStringLiteral("STRING_SINGLE_KEY");
+
+enum Control
+{
+    kOk = 1,
+    kCancel = 2,
+    kKeyName = 3,
+    kPrompt = 4
+};
+
+ScriptedSingleKey*& ActiveScript()
+{
+    static ScriptedSingleKey* script = nullptr;
+    return script;
+}
+
+} // namespace
+
+CSingleKey::CSingleKey() : CSkinWindow(QStringLiteral("skin_singleKey"), nullptr)
+{
+    setObjectName(QStringLiteral("CSingleKey"));
+    LoadSkin(QStringLiteral("Screen"));
+    move(0, 0);
+
+    m_ok = AddButton(kPositions, kOk);
+    m_ok->SetCaption(String(kStrings, kOk), 0, 0);
+    m_cancel = AddButton(kPositions, kCancel);
+    m_cancel->SetCaption(String(kStrings, kCancel), 0, 0);
+    m_keyName = AddButton(kPositions, kKeyName);
+    m_keyName->SetFontSize(15);
+    m_prompt = AddButton(kPositions, kPrompt);
+    m_prompt->SetCaption(String(kStrings, kPrompt), 0, 1);
+    m_prompt->SetFontSize(17);
+
+    // Every key belongs to the capture: a focused button would take Space
+    // (or Tab, or an arrow) for itself, so the buttons never hold the focus
+    // and the dialog sees all keys. The filters only matter if one ever does.
+    for (CBitmapBtn* button : {m_ok, m_cancel, m_keyName, m_prompt}) {
+        button->setFocusPolicy(Qt::NoFocus);
+        button->installEventFilter(this);
+    }
+    setFocusPolicy(Qt::StrongFocus);
+
+    connect(m_ok, &CBitmapBtn::clicked, this, [this] { done(Ok); });
+    connect(m_cancel, &CBitmapBtn::clicked, this, [this] { done(Cancel); });
+    FinishSkin();
+
+    setWindowTitle(Title());
+}
+
+int CSingleKey::Run()
+{
+    // On the heap and deleted here: nothing else owns a dialog without owner.
+    QPointer<CSingleKey> dialog = new CSingleKey();
+    int result = Cancel;
+    if (ScriptedSingleKey* script = ScriptedSingleKey::Active()) {
+        dialog->show();
+        result = script->Answer(*dialog);
+    } else {
+        result = dialog->exec();
+    }
+    delete dialog.data();
+    return result == Ok ? Ok : Cancel;
+}
+
+QWidget* CSingleKey::Find()
+{
+    // A dialog that has ended is hidden until its runner deletes it; it no
+    // longer counts, as a destroyed window would not.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* window : windows) {
+        if (window->isVisible() && window->windowTitle() == Title())
+            return window;
+    }
+    return nullptr;
+}
+
+QString CSingleKey::KeyName() const
+{
+    return m_keyName->GetCaption();
+}
+
+void CSingleKey::OnShowKey(platform::WParam keyNumber, platform::LParam)
+{
+    m_keyName->SetCaption(KeyNameOf(std::uint8_t(keyNumber & 0xFF)), 0, 0);
+}
+
+bool CSingleKey::HandleKey(QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    switch (static_cast<QKeyEvent*>(event)->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Enter is also a key one may assign. Its hook report travels apart
+        // from this key event and may already wait in the queue; handing the
+        // queued reports over first lets the capture see it before the run
+        // ends.
+        QCoreApplication::sendPostedEvents(nullptr, platform::WindowMessageEvent::EventType());
+        qCDebug(lcSingleKey) << "Enter: OK";
+        done(Ok);
+        return true;
+    case Qt::Key_Escape:
+        qCDebug(lcSingleKey) << "Escape: Cancel";
+        done(Cancel);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CSingleKey::event(QEvent* event)
+{
+    static const platform::MessageMap<CSingleKey> map{
+        {WM_SINGLEKEY_SHOW, &CSingleKey::OnShowKey},
+    };
+    if (map.Dispatch(this, event))
+        return true;
+    if (HandleKey(event))
+        return true;
+    return CSkinWindow::event(event);
+}
+
+bool CSingleKey::eventFilter(QObject* watched, QEvent* event)
+{
+    if (HandleKey(event))
+        return true;
+    return CSkinWindow::eventFilter(watched, event);
+}
+
+void CSingleKey::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        CSkinWindow::mousePressEvent(event);
+        return;
+    }
+    // The window manager moves the window as if its caption had been grabbed;
+    // where there is none to ask, the dialog follows the pointer itself.
+    if (windowHandle() && windowHandle()->startSystemMove())
+        return;
+    m_dragging = true;
+    m_dragOffset = event->globalPosition().toPoint() - pos();
+}
+
+void CSingleKey::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_dragging && (event->buttons() & Qt::LeftButton))
+        move(event->globalPosition().toPoint() - m_dragOffset);
+    else
+        CSkinWindow::mouseMoveEvent(event);
+}
+
+void CSingleKey::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_dragging = false;
+    CSkinWindow::mouseReleaseEvent(event);
+}
+
+ScriptedSingleKey::ScriptedSingleKey(Script script) : m_script(std::move(script)), m_previous(ActiveScript())
+{
+    ActiveScript() = this;
+}
+
+ScriptedSingleKey::~ScriptedSingleKey()
+{
+    ActiveScript() = m_previous;
+}
+
+ScriptedSingleKey* ScriptedSingleKey::Active()
+{
+    return ActiveScript();
+}
+
+int ScriptedSingleKey::Answer(CSingleKey& dialog)
+{
+    ++m_runs;
+    return m_script ? m_script(dialog) : CSingleKey::Cancel;
+}
+
+} // namespace q5

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "platform/windowmessage.h"
+#include "skin/skinwindow.h"
+
+#include <QPoint>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+namespace q5 {
+
+class CBitmapBtn;
+
+// Posted by the window that owns the key capture to the running dialog:
+// wParam the key number whose name to show (low 8 bits), lParam 0.
+inline constexpr std::uint32_t WM_SINGLEKEY_SHOW = 9538;
+
+// The small modal window that waits for one key. It reads no keyboard state
+// of its own for the key: the owner of the key hook translates the hook's
+// reports and tells it, by WM_SINGLEKEY_SHOW, which key to show. Enter or OK
+// accepts, Escape or Cancel abandons.
+class CSingleKey : public CSkinWindow
+{
+    Q_OBJECT
+
+public:
+    enum Result
+    {
+        Ok = 1,
+        Cancel = 2
+    };
+
+    // The title under which key-capture owners find the dialog while it runs.
+    static QString Title() { return QStringLiteral("CSingleKeyDlg"); }
+
+    // No owner, as designed: the dialog belongs to no window and opens at the
+    // screen's top-left corner.
+    CSingleKey();
+
+    // Runs a dialog modally and returns Ok or Cancel (closing it any other way
+    // counts as Cancel). While a ScriptedSingleKey lives, the dialog is shown
+    // without a modal loop and the script answers instead.
+    static int Run();
+
+    // The running dialog (shown, titled Title()), or null.
+    static QWidget* Find();
+
+    // What the key display shows; empty until a key is reported.
+    QString KeyName() const;
+
+public slots:
+    void accept() override { done(Ok); }
+    void reject() override { done(Cancel); }
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void OnShowKey(platform::WParam keyNumber, platform::LParam);
+    bool HandleKey(QEvent* event);
+
+    CBitmapBtn* m_ok = nullptr;
+    CBitmapBtn* m_cancel = nullptr;
+    CBitmapBtn* m_keyName = nullptr;
+    CBitmapBtn* m_prompt = nullptr;
+
+    // Dragging by hand where the window system cannot move the window itself.
+    bool m_dragging = false;
+    QPoint m_dragOffset;
+};
+
+// For tests of windows that capture a key: while an object lives,
+// CSingleKey::Run shows the real dialog (so it can be found and told keys)
+// but runs no modal loop; the script is called with the shown dialog and its
+// answer (Ok or Cancel) is the result. Objects nest; the newest answers.
+class ScriptedSingleKey
+{
+public:
+    using Script = std::function<int(CSingleKey& dialog)>;
+
+    explicit ScriptedSingleKey(Script script);
+    ~ScriptedSingleKey();
+    ScriptedSingleKey(const ScriptedSingleKey&) = delete;
+    ScriptedSingleKey& operator=(const ScriptedSingleKey&) = delete;
+
+    int runs() const { return m_runs; }
+
+    static ScriptedSingleKey* Active();
+    int Answer(CSingleKey& dialog);
+
+private:
+    Script m_script;
+    int m_runs = 0;
+    ScriptedSingleKey* m_previous;
+};
+
+} // namespace q5

@@ -1,0 +1,611 @@
+#include "mainwindow/velkorconfigdlg.h"
+
+#include "devicelink/applyflow.h"
+#include "dialogs/warningdlg.h"
+#include "mainwindow/bmpmenu.h"
+#include "mainwindow/singlekey.h"
+#include "platform/guiservices.h"
+#include "platform/messagemap.h"
+#include "platform/services.h"
+#include "platform/windowbus.h"
+#include "public/fixedtext.h"
+#include "public/mousesettings.h"
+#include "public/profilefile.h"
+#include "resources/resourcepaths.h"
+#include "skin/bitmapbtn.h"
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QWindow>
+
+#include <cstring>
+
+Q_LOGGING_CATEGORY(lcMainWindow, "q5.mainwindow", QtWarningMsg)
+
+namespace q5 {
+
+namespace {
+
+const QString kPositions = QStringLiteral("BUTTONPOS");
+const QString kLabelPositions = QStringLiteral("MOUSEBUTTONPOS");
+const QString kStrings = QStringLiteral("STRING_MAIN");
+const QString kMappingFilter = QStringLiteral("Mapping File (*.map)");
+
+bool IsGroupButton(int key)
+{
+    return key >= CVELKORConfigDlg::kGroup1 && key <= CVELKORConfigDlg::kGroup5;
+}
+
+} // namespace
+
+CVELKORConfigDlg::CVELKORConfigDlg(MainWindowServices services, QWidget* parent)
+    : CSkinWindow(QStringLiteral("skin_main"), parent, Qt::Window), m_services(std::move(services)),
+      m_folders(m_services.folders ? *m_services.folders : InitDataFolders(platform::ProgramFolder())),
+      m_timers([this](platform::WindowTimers::TimerId id) { OnTimer(id); }, this)
+{
+    qCDebug(lcMainWindow) << "CVELKORConfigDlg::OnCreate";
+    setObjectName(QStringLiteral("CVELKORConfigDlg"));
+
+    if (m_services.fileDialogs) {
+        m_fileDialogs = m_services.fileDialogs;
+    } else {
+        m_ownFileDialogs = std::make_unique<platform::QtFileDialogs>(this);
+        m_fileDialogs = m_ownFileDialogs.get();
+    }
+    if (m_services.pointerSettings) {
+        m_pointerSettings = m_services.pointerSettings;
+    } else {
+        m_ownPointerSettings = std::make_unique<NullPointerSettingsWriter>();
+        m_pointerSettings = m_ownPointerSettings.get();
+    }
+    if (!m_services.openWithDesktop)
+        m_services.openWithDesktop = platform::OpenWithDesktop;
+    if (!m_services.startDetached)
+        m_services.startDetached = platform::StartDetached;
+
+    m_apply = std::make_unique<ApplyFlow>(m_working, m_baseline, m_profileSwitched, *m_pointerSettings,
+                                          m_folders.data, [this] { return ProfileName(); });
+    CFunctionCatalogue::Hooks hooks;
+    hooks.captureSingleKey = [this] { return CaptureSingleKey(); };
+    m_catalogue =
+        std::make_unique<CFunctionCatalogue>(this, m_working, m_folders.data, *m_fileDialogs, hooks);
+
+    // The skins were drawn for one fixed size and place, centred on the screen.
+    LoadSkin(QStringLiteral("Screen"));
+    move(0, 0);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    PreparePanelButtonLooks();
+    CreateControls();
+    m_catalogue->SetLabels(m_labels);
+    FinishSkin();
+    // Only the window's own picture shows; the keys stay with the window
+    // rather than with whichever button was clicked last.
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+CVELKORConfigDlg::~CVELKORConfigDlg()
+{
+    OnDestroy();
+    // The menu's owner is this window; it goes first, while the window is whole.
+    m_catalogue.reset();
+}
+
+void CVELKORConfigDlg::PreparePanelButtonLooks()
+{
+    const ButtonInfo::Rect r = Position(kPositions, kPanel).rect;
+    const auto cut = [&](const QPixmap& picture) {
+        QPixmap piece;
+        CopyBitmapRect(piece, picture, r.left, r.top, r.right, r.bottom);
+        return piece;
+    };
+    const SkinPictures& pictures = Pictures();
+    m_panelLooksIn = {cut(pictures.main), cut(pictures.over), cut(pictures.down)};
+    const auto panelOut = [&](const char* key) {
+        return cut(Skin().LoadPicture(QStringLiteral("Screen"), QString::fromLatin1(key)));
+    };
+    m_panelLooksOut = {panelOut("Main_a"), panelOut("Over_a"), panelOut("Down_a")};
+}
+
+void CVELKORConfigDlg::CreateControls()
+{
+    const auto add = [this](int key) {
+        CBitmapBtn* button = AddButton(kPositions, key);
+        button->setFocusPolicy(Qt::NoFocus);
+        m_controls[std::size_t(key)] = button;
+        connect(button, &CBitmapBtn::clicked, this, [this, key] { OnCommand(key); });
+        return button;
+    };
+    const auto centred = [this](CBitmapBtn* button, int key) {
+        const QString text = String(kStrings, key);
+        button->SetCaption(text, 0, 0);
+        button->SetTooltipText(text, true);
+    };
+    const auto boldLeft = [this](CBitmapBtn* button, int key) {
+        const QString text = String(kStrings, key);
+        button->SetBold(true);
+        button->SetCaption(text, 0, 1);
+        button->SetTooltipText(text, true);
+    };
+
+    // In the order of the skin's design: 1..9, the groups, the panel button,
+    // the labels, then the captions.
+    for (int key = kClose; key <= kProfile; ++key) {
+        CBitmapBtn* button = add(key);
+        switch (key) {
+        case kOk:
+        case kCancel:
+        case kApply:
+        case kLoadMapping:
+        case kSaveMapping:
+            centred(button, key);
+            break;
+        case kReset:
+            button->SetTextRect(QRect(0, 0, button->width(), button->height() - 4));
+            centred(button, key);
+            break;
+        case kProfile:
+            button->SetTextRect(QRect(4, 0, button->width() - 20 - 4, button->height()));
+            break;
+        default:
+            break;
+        }
+    }
+    for (int key = kGroup1; key <= kGroup5; ++key)
+        centred(add(key), key);
+    add(kPanel);
+
+    for (int n = 0; n < kButtonCount; ++n) {
+        const ButtonInfo info = Position(kLabelPositions, n);
+        CBitmapBtn* label = AddButton(kLabelPositions, n);
+        label->setFocusPolicy(Qt::NoFocus);
+        label->SetTextRect(QRect(5, 0, label->width() - 25 - 5, label->height()));
+        label->SetTooltipText(info.text, true);
+        m_labels[std::size_t(n)] = label;
+        connect(label, &CBitmapBtn::clicked, this, [this, n] { OnLabelClicked(n); });
+    }
+
+    boldLeft(add(kTitleCaption), kTitleCaption);
+    add(kMinimise);
+    for (int key = kProfileCaption; key <= kMappingCaption; ++key)
+        boldLeft(add(key), key);
+
+    SetPanelButtonLooks(false);
+}
+
+void CVELKORConfigDlg::SetPanelButtonLooks(bool panelOut)
+{
+    CBitmapBtn* button = m_controls[kPanel];
+    const std::array<QPixmap, 3>& looks = panelOut ? m_panelLooksOut : m_panelLooksIn;
+    if (!button || looks[0].isNull())
+        return;
+    button->SetBitmaps(QRect(QPoint(0, 0), looks[0].size()), looks[0], looks[1], looks[2], looks[0]);
+    button->update();
+}
+
+bool CVELKORConfigDlg::OnInitDialog()
+{
+    qCDebug(lcMainWindow) << "OnInitDialog";
+    resources::Init();
+    setWindowIcon(QIcon(resources::ProgramIconPath()));
+
+    PrepareDataFolder(m_folders);
+    const int plugged = IsMousePlugged(m_folders.data);
+    if (!MouseConnected(plugged)) {
+        qCInfo(lcMainWindow) << "no mouse connected; the program ends";
+        CWarningDlg::Show(this, kWarnNoMouse, CWarningDlg::OneButton);
+        return false;
+    }
+
+    const QString name = CurrentProfileName(m_folders.data);
+    CBitmapBtn* profile = m_controls[kProfile];
+    profile->SetCaption(name, 2, 1);
+    profile->SetTooltipText(name, true);
+
+    GetProfileList(m_profileList, m_folders.data);
+    qCDebug(lcMainWindow) << "GetAllSetting" << name << "of" << m_profileList;
+    GetAllSetting(m_loaded, m_working, m_baseline, name, m_folders.data);
+    ShowCurrentGroup();
+    RefreshMappingTooltip();
+
+    m_timers.SetTimer(kPlacePanelTimer, 1);
+
+    setWindowTitle(Title());
+    m_endpoint = std::make_unique<platform::BusEndpoint>(Title(), this);
+    if (!m_endpoint->isPublished())
+        qCWarning(lcMainWindow) << "the title" << Title() << "could not be published; other programs"
+                                << "cannot reach this window";
+
+    if (LoadKBHookDll()) {
+        m_hook->InstallHook(this);
+        m_hook->EnableHook(false);
+    }
+    m_initialised = true;
+    return true;
+}
+
+void CVELKORConfigDlg::OnDestroy()
+{
+    if (!m_initialised || m_destroyed)
+        return;
+    m_destroyed = true;
+    qCDebug(lcMainWindow) << "OnDestroy";
+    if (m_hook) {
+        m_hook->RemoveHook();
+        m_hook.reset();
+    }
+    CloseProfileMenu();
+    m_catalogue->CloseMenu();
+    m_endpoint.reset();
+
+    if (!platform::WindowBus::Find(TrayTitle())) {
+        const QString tray = m_folders.programFolder + TrayProgram();
+        qCDebug(lcMainWindow) << "starting the tray program" << tray;
+        m_services.startDetached(tray, {});
+    }
+}
+
+bool CVELKORConfigDlg::LoadKBHookDll()
+{
+    const QString path = m_services.hookLibraryPath
+                             ? *m_services.hookLibraryPath
+                             : m_folders.programFolder + QStringLiteral(Q5_HOOK_LIBRARY_NAME);
+    if (path.isEmpty())
+        return false;
+    m_hook = std::make_unique<HookLibrary>(path);
+    qCDebug(lcMainWindow) << "LoadKBHookDll" << path << m_hook->isLoaded();
+    return m_hook->isLoaded();
+}
+
+QString CVELKORConfigDlg::ProfileName() const
+{
+    return m_controls[kProfile] ? m_controls[kProfile]->GetCaption() : QString();
+}
+
+CBitmapBtn* CVELKORConfigDlg::Control(int key) const
+{
+    return key >= 1 && key <= kControlCount ? m_controls[std::size_t(key)] : nullptr;
+}
+
+CBitmapBtn* CVELKORConfigDlg::Label(int button) const
+{
+    return button >= 0 && button < kButtonCount ? m_labels[std::size_t(button)] : nullptr;
+}
+
+void CVELKORConfigDlg::ControlProfile(int index)
+{
+    qCDebug(lcMainWindow) << "ControlProfile" << index;
+    index &= 0xFF;
+    if (index >= kGroupCount)
+        return;
+    for (int g = 0; g < kGroupCount; ++g)
+        m_controls[std::size_t(kGroup1 + g)]->SetPressed(g == index);
+    m_working.Profile = std::uint32_t(index);
+}
+
+void CVELKORConfigDlg::ShowCurrentGroup()
+{
+    ControlProfile(CurrentGroupIndex(m_working));
+    m_catalogue->RefreshButtonLabels();
+    update();
+}
+
+void CVELKORConfigDlg::RefreshMappingTooltip()
+{
+    for (int g = 0; g < kGroupCount; ++g)
+        m_controls[std::size_t(kGroup1 + g)]->SetTooltipText(
+            FixedTextToString(m_working.groups[g].MappingName), true);
+    qCDebug(lcMainWindow) << "RefreshMappingTooltip";
+}
+
+void CVELKORConfigDlg::SetLeftWindowPos()
+{
+    if (!m_panel)
+        return;
+    if (m_panelShown) {
+        m_panel->move(x() - m_panel->width() + 7, y());
+        m_panel->show();
+        m_panel->update();
+    } else {
+        m_panel->hide();
+    }
+    qCDebug(lcMainWindow) << "SetLeftWindowPos";
+}
+
+void CVELKORConfigDlg::OnTimer(platform::WindowTimers::TimerId id)
+{
+    if (id != kPlacePanelTimer)
+        return;
+    m_timers.KillTimer(kPlacePanelTimer);
+    qCDebug(lcMainWindow) << "OnTimer";
+    SetLeftWindowPos();
+}
+
+void CVELKORConfigDlg::CommandPrologue()
+{
+    m_catalogue->CloseMenu();
+    m_catalogue->EndMacroWait();
+    CloseProfileMenu();
+}
+
+void CVELKORConfigDlg::CloseProfileMenu()
+{
+    delete m_profileMenu.data();
+    m_profileMenu.clear();
+}
+
+void CVELKORConfigDlg::OnCommand(int key)
+{
+    CommandPrologue();
+    if (IsGroupButton(key)) {
+        OnGroup(key - kGroup1);
+        return;
+    }
+    switch (key) {
+    case kClose:
+        OnCloseCommand();
+        break;
+    case kHelp:
+        OnHelp();
+        break;
+    case kOk:
+        m_apply->ApplySettings(this);
+        CloseAsCancel();
+        break;
+    case kCancel:
+        CloseAsCancel();
+        break;
+    case kApply:
+        m_apply->ApplySettings(this);
+        break;
+    case kLoadMapping:
+        OnLoadMapping();
+        break;
+    case kSaveMapping:
+        OnSaveMapping();
+        break;
+    case kReset:
+        OnReset();
+        break;
+    case kMinimise:
+        showMinimized();
+        break;
+    default:
+        // The profile menu and the settings panel are opened from here once
+        // they exist; the captions do nothing.
+        break;
+    }
+}
+
+void CVELKORConfigDlg::OnLabelClicked(int button)
+{
+    CommandPrologue();
+    m_catalogue->OpenFunctionMenu(button, m_labels[std::size_t(button)]);
+}
+
+void CVELKORConfigDlg::CloseAsCancel()
+{
+    done(QDialog::Rejected);
+}
+
+void CVELKORConfigDlg::OnCloseCommand()
+{
+    m_apply->ConfirmCloseAndSave(this);
+    CloseAsCancel();
+}
+
+void CVELKORConfigDlg::OnHelp()
+{
+    const QString page = m_folders.programFolder + QStringLiteral("help/index.html");
+    if (!m_services.openWithDesktop(page))
+        qCInfo(lcMainWindow) << "the help page" << page << "did not open";
+}
+
+void CVELKORConfigDlg::OnLoadMapping()
+{
+    const QString path = m_fileDialogs->OpenFile(QStringLiteral("Import mapping"),
+                                                 m_folders.data.profilesDir(), kMappingFilter);
+    if (path.isEmpty())
+        return;
+    if (!QFileInfo(path).isFile()) {
+        qCWarning(lcMainWindow) << "no mapping file" << path;
+        return;
+    }
+    const int g = CurrentGroupIndex(m_working);
+    SettingsGroup& group = m_working.groups[g];
+    StoreFixedText(group.MappingName, QFileInfo(path).completeBaseName());
+    ImportMapping(group, g, path);
+    // A mapping file may lack keys or hold values no group may have; they
+    // would reach the labels, the panel and the saved profile as they are.
+    CheckSettings(m_working, m_working);
+    ShowCurrentGroup();
+    RefreshMappingTooltip();
+}
+
+void CVELKORConfigDlg::OnSaveMapping()
+{
+    const QString path = m_fileDialogs->SaveFile(QStringLiteral("Export mapping"),
+                                                 m_folders.data.profilesDir(), kMappingFilter);
+    if (path.isEmpty())
+        return;
+    const int g = CurrentGroupIndex(m_working);
+    if (!ExportMapping(m_working.groups[g], g, path))
+        qCWarning(lcMainWindow) << "the mapping could not be written to" << path;
+}
+
+void CVELKORConfigDlg::OnReset()
+{
+    if (CWarningDlg::Show(this, kWarnResetGroup, CWarningDlg::TwoButtons) != CWarningDlg::Ok)
+        return;
+    ResetGroup(m_working, CurrentGroupIndex(m_working));
+    update();
+    m_apply->ApplySettings(this);
+    ShowCurrentGroup();
+}
+
+void CVELKORConfigDlg::OnGroup(int group)
+{
+    if (CurrentGroupIndex(m_working) != group)
+        m_apply->ConfirmGroupSwitch(this);
+    m_working.Profile = std::uint32_t(group);
+    ShowCurrentGroup();
+}
+
+std::optional<CFunctionCatalogue::CapturedKey> CVELKORConfigDlg::CaptureSingleKey()
+{
+    m_keyCapture.Reset();
+    if (m_hook) {
+        m_hook->InstallHook(this);
+        m_hook->EnableHook(true);
+    }
+    const int result = CSingleKey::Run();
+    std::optional<std::uint8_t> usage;
+    if (result == CSingleKey::Ok)
+        usage = m_keyCapture.HidUsageOfCapture();
+    if (m_hook) {
+        m_hook->RemoveHook();
+        m_hook->EnableHook(false);
+    }
+    if (!usage)
+        return std::nullopt;
+    return CFunctionCatalogue::CapturedKey{*usage, m_keyCapture.capturedName()};
+}
+
+bool CVELKORConfigDlg::event(QEvent* event)
+{
+    static const platform::MessageMap<CVELKORConfigDlg> map{
+        {WM_KEYHOOK_REPORT, &CVELKORConfigDlg::OnKeyHookReport},
+        {WM_CLOSE_AS_CANCEL, &CVELKORConfigDlg::OnCloseRequest},
+        {WM_SWITCH_GROUP, &CVELKORConfigDlg::OnSwitchGroup},
+        {WM_PANEL_SLID, &CVELKORConfigDlg::OnPanelSlid},
+        {WM_BMPMENU_CHOICE, &CVELKORConfigDlg::OnMenuChoice},
+        {WM_MACRO_PICKED, &CVELKORConfigDlg::OnMacroPicked},
+        {WM_PROFILE_CHOSEN, &CVELKORConfigDlg::OnProfileChosen},
+    };
+    if (map.Dispatch(this, event))
+        return true;
+    return CSkinWindow::event(event);
+}
+
+void CVELKORConfigDlg::OnKeyHookReport(platform::WParam vk, platform::LParam flags)
+{
+    m_keyCapture.HandleKeyReport(vk, flags);
+}
+
+void CVELKORConfigDlg::OnCloseRequest(platform::WParam, platform::LParam)
+{
+    qCInfo(lcMainWindow) << "asked to close; nothing is saved";
+    CloseAsCancel();
+}
+
+void CVELKORConfigDlg::OnSwitchGroup(platform::WParam group, platform::LParam)
+{
+    if (!SwitchToGroupNumber(m_working, group)) {
+        qCDebug(lcMainWindow) << "group switch to" << group << "ignored";
+        return;
+    }
+    ShowCurrentGroup();
+}
+
+void CVELKORConfigDlg::OnPanelSlid(platform::WParam, platform::LParam state)
+{
+    if (state == kPanelSlidIn) {
+        m_panelShown = true;
+        setFocus();
+        SetPanelButtonLooks(true);
+    } else if (state == kPanelSlidOut) {
+        SetPanelButtonLooks(false);
+        m_panelShown = false;
+    }
+    SetLeftWindowPos();
+}
+
+void CVELKORConfigDlg::OnMenuChoice(platform::WParam positions, platform::LParam choice)
+{
+    qCDebug(lcMainWindow, "BMPMenu INDEX:%llx,FUNCID:%llx", static_cast<unsigned long long>(positions),
+            static_cast<unsigned long long>(choice));
+    m_catalogue->ApplyMenuChoice(positions, choice);
+}
+
+void CVELKORConfigDlg::OnMacroPicked(platform::WParam position, platform::LParam)
+{
+    m_catalogue->AssignMacroFromList(int(position & 0xFFFF));
+}
+
+void CVELKORConfigDlg::OnProfileChosen(platform::WParam, platform::LParam)
+{
+    const QString name = CurrentProfileName(m_folders.data);
+    GetAllSetting(m_loaded, m_working, m_baseline, name, m_folders.data);
+    ShowCurrentGroup();
+    // The groups of the new profile have their own mapping names.
+    RefreshMappingTooltip();
+    CBitmapBtn* profile = m_controls[kProfile];
+    profile->SetCaption(name, 2, 1);
+    profile->SetTooltipText(name, true);
+    CloseProfileMenu();
+    m_profileSwitched = true;
+}
+
+void CVELKORConfigDlg::keyPressEvent(QKeyEvent* event)
+{
+    // A dialog would end on Escape and throw the user's changes away; the
+    // window ends only through its buttons.
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    CSkinWindow::keyPressEvent(event);
+}
+
+void CVELKORConfigDlg::closeEvent(QCloseEvent* event)
+{
+    // Closed by the window manager (Alt+F4, the taskbar): the same as the
+    // close button, so unsaved changes are asked about.
+    event->ignore();
+    if (isVisible())
+        OnCommand(kClose);
+}
+
+void CVELKORConfigDlg::moveEvent(QMoveEvent* event)
+{
+    CSkinWindow::moveEvent(event);
+    SetLeftWindowPos();
+}
+
+void CVELKORConfigDlg::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        CSkinWindow::mousePressEvent(event);
+        return;
+    }
+    m_catalogue->CloseMenu();
+    CloseProfileMenu();
+    // The window manager moves the window as if its caption had been grabbed;
+    // where there is none to ask, the window follows the pointer itself.
+    if (windowHandle() && windowHandle()->startSystemMove())
+        return;
+    m_dragging = true;
+    m_dragOffset = event->globalPosition().toPoint() - pos();
+}
+
+void CVELKORConfigDlg::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_dragging && (event->buttons() & Qt::LeftButton))
+        move(event->globalPosition().toPoint() - m_dragOffset);
+    else
+        CSkinWindow::mouseMoveEvent(event);
+}
+
+void CVELKORConfigDlg::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_dragging = false;
+    CSkinWindow::mouseReleaseEvent(event);
+}
+
+} // namespace q5

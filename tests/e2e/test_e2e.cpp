@@ -1,0 +1,283 @@
+// The whole program on a private X server: the real executable, the
+// device-host stand-in and the key-hook library, driven with XTest through
+// xdotool the way a user would drive them.
+#include "platform/platformtest.h"
+#include "platform/windowbus.h"
+#include "public/datafolder.h"
+#include "public/inifile.h"
+#include "public/profilemanage.h"
+#include "skin/imageprocess.h"
+#include "support/testsupport.h"
+#include "support/xvfb.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRect>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace q5::test {
+namespace {
+
+QString S(const char* s)
+{
+    return QString::fromUtf8(s);
+}
+
+const QString kMain = S("Q5_Gaming_Config");
+const QString kHost = S("VELKOR_R7_GamingMouseHid");
+const QString kTray = S("Velkor_r7_GamingMouseTrayIcon");
+const QString kBin = S(Q5_BIN_DIR);
+
+// Runs xdotool and returns what it printed; empty when it failed.
+QString Xdotool(const QStringList& args)
+{
+    QProcess p;
+    p.start(S("xdotool"), args);
+    if (!p.waitForFinished(15000) || p.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The screen rectangle of the visible top-level window with this exact title.
+std::optional<QRect> WindowRect(const QString& title)
+{
+    const QString out = Xdotool({S("search"), S("--onlyvisible"), S("--name"), u'^' + title + u'$',
+                                 S("getwindowgeometry"), S("--shell")});
+    if (out.isEmpty())
+        return std::nullopt;
+    int x = 0, y = 0, w = 0, h = 0;
+    for (const QString& line : out.split(u'\n')) {
+        const QString value = line.section(u'=', 1);
+        if (line.startsWith(S("X=")))
+            x = value.toInt();
+        else if (line.startsWith(S("Y=")))
+            y = value.toInt();
+        else if (line.startsWith(S("WIDTH=")))
+            w = value.toInt();
+        else if (line.startsWith(S("HEIGHT=")))
+            h = value.toInt();
+    }
+    return QRect(x, y, w, h);
+}
+
+QRect WaitForWindow(const QString& title)
+{
+    std::optional<QRect> rect;
+    EXPECT_TRUE(WaitFor([&] { return (rect = WindowRect(title)).has_value(); })) << title.toStdString();
+    return rect.value_or(QRect());
+}
+
+// A control's rectangle in its window, from the built skin.
+QRect SkinRect(const QString& skin, const QString& section, int number)
+{
+    const ButtonInfo info = ParseButtonInfo(
+        CIniFile(kBin + S("/skins/") + skin + S(".ini")).GetString(section, QString::number(number)));
+    return info.rect.toQRect();
+}
+
+void Click(QPoint p)
+{
+    ASSERT_TRUE(RunXdotool({S("mousemove"), QString::number(p.x()), QString::number(p.y())}));
+    ASSERT_TRUE(RunXdotool({S("click"), S("1")}));
+}
+
+class EndToEnd : public ::testing::Test
+{
+protected:
+    EndToEnd() : m_display(m_server.display())
+    {
+        EnsureApplication();
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
+    }
+
+    ~EndToEnd() override
+    {
+        if (m_program.state() != QProcess::NotRunning) {
+            platform::WindowBus::Post(kMain, 1245);
+            if (!m_program.waitForFinished(10000))
+                m_program.kill();
+            m_program.waitForFinished();
+        }
+        // Closing the program starts the tray program; end it by its title.
+        WaitFor([] { return platform::WindowBus::Find(kTray); }, 2000);
+        platform::WindowBus::Post(kTray, 0x0010);
+        WaitFor([] { return !platform::WindowBus::Find(kTray); }, 5000);
+        if (m_host.state() != QProcess::NotRunning) {
+            m_host.terminate();
+            if (!m_host.waitForFinished(10000))
+                m_host.kill();
+        }
+    }
+
+    DataFolder Data() const { return DataFolder(m_config.path() + S("/Q5/Gaming Mouse/")); }
+
+    QProcessEnvironment Env() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(S("DISPLAY"), m_server.display());
+        env.insert(S("QT_QPA_PLATFORM"), S("xcb"));
+        env.insert(S("XDG_CONFIG_HOME"), m_config.path());
+        env.insert(S("XDG_RUNTIME_DIR"), m_runtime.path());
+        return env;
+    }
+
+    // The factory files in place, as the program's first run leaves them.
+    void PrepareData()
+    {
+        PrepareDataFolder(DataFolders{kBin + u'/', Data()});
+        ASSERT_TRUE(QFile::exists(Data().profileManagePath()));
+    }
+
+    void StartHost(const QStringList& extra = {})
+    {
+        m_host.setProcessEnvironment(Env());
+        m_host.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_host.start(kBin + S("/devicehost"),
+                     QStringList{S("--data"), Data().root(), S("--answer-delay"), S("0")} + extra);
+        ASSERT_TRUE(m_host.waitForStarted());
+        ASSERT_TRUE(WaitFor([] { return platform::WindowBus::Find(kHost); }));
+    }
+
+    void StartProgram(QProcess& program)
+    {
+        program.setProcessEnvironment(Env());
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.start(kBin + S("/q5-gaming-config"), {});
+        ASSERT_TRUE(program.waitForStarted());
+    }
+
+    // Starts the program and waits for its main window on the screen.
+    QRect StartMainWindow()
+    {
+        StartProgram(m_program);
+        EXPECT_TRUE(WaitFor([] { return platform::WindowBus::Find(kMain); }));
+        return WaitForWindow(kMain);
+    }
+
+    QPoint MainControl(const QRect& window, const QString& section, int number)
+    {
+        return window.topLeft() + SkinRect(S("skin_main"), section, number).center();
+    }
+
+    QString ProfileText() { return QString::fromUtf8(ReadFile(*Data().profilePath(S("Default")))); }
+    CIniFile DeviceState() { return CIniFile(Data().root() + S("device-state.ini")); }
+
+    XvfbServer m_server;
+    ScopedDisplay m_display;
+    ScopedRuntimeDir m_runtime;
+    QTemporaryDir m_config;
+    QProcess m_host;
+    QProcess m_program;
+};
+
+TEST_F(EndToEnd, AssignAFunctionFromASubMenuAndApply)
+{
+    ASSERT_TRUE(m_server.isRunning()) << m_server.errorString().toStdString();
+    PrepareData();
+    StartHost();
+    const QRect main = StartMainWindow();
+    ASSERT_FALSE(main.isEmpty());
+
+    // Button 2's label, then the second main entry (a sub-menu), then its first entry.
+    Click(MainControl(main, S("MOUSEBUTTONPOS"), 1));
+    const QRect menu = WaitForWindow(S("bmpMenu"));
+    ASSERT_TRUE(RunXdotool(
+        {S("mousemove"), QString::number(menu.x() + menu.width() / 2), QString::number(menu.y() + 16 + 8)}));
+    const QRect sub = WaitForWindow(S("subBmpMenu"));
+    Click(QPoint(sub.x() + sub.width() / 2, sub.y() + 8));
+    EXPECT_TRUE(WaitFor([] { return !WindowRect(S("bmpMenu")); }));
+
+    Click(MainControl(main, S("BUTTONPOS"), 5)); // Apply
+    ASSERT_TRUE(WaitFor([&] { return DeviceState().GetInt(S("Button2"), S("Function"), -1) == 8; }, 20000))
+        << ReadFile(Data().root() + S("device-state.ini")).toStdString();
+    EXPECT_EQ(CIniFile(*Data().profilePath(S("Default"))).GetInt(S("ButtonAssigned0_2"), S("ButtonFunc"), -1),
+              8);
+}
+
+TEST_F(EndToEnd, AssignASingleKeyByPressingIt)
+{
+    ASSERT_TRUE(m_server.isRunning()) << m_server.errorString().toStdString();
+    PrepareData();
+    StartHost();
+    const QRect main = StartMainWindow();
+
+    Click(MainControl(main, S("MOUSEBUTTONPOS"), 2));
+    const QRect menu = WaitForWindow(S("bmpMenu"));
+    Click(QPoint(menu.x() + menu.width() / 2, menu.y() + 6 * 16 + 8)); // the single-key entry
+    const QRect dialog = WaitForWindow(S("CSingleKeyDlg"));
+    ASSERT_TRUE(RunXdotool({S("key"), S("a")}));
+    Click(dialog.topLeft() + SkinRect(S("skin_singleKey"), S("BUTTONPOS"), 1).center()); // OK
+    EXPECT_TRUE(WaitFor([] { return !WindowRect(S("CSingleKeyDlg")); }));
+
+    Click(MainControl(main, S("BUTTONPOS"), 5)); // Apply
+    ASSERT_TRUE(WaitFor([&] { return DeviceState().GetInt(S("Button3"), S("Function"), -1) == 48; }, 20000));
+    EXPECT_EQ(DeviceState().GetString(S("Button3"), S("Key")), S("0x04")) << "the HID usage of A";
+}
+
+TEST_F(EndToEnd, ASecondInstanceEndsAtOnce)
+{
+    ASSERT_TRUE(m_server.isRunning()) << m_server.errorString().toStdString();
+    PrepareData();
+    StartHost();
+    StartMainWindow();
+    QProcess second;
+    StartProgram(second);
+    ASSERT_TRUE(second.waitForFinished(15000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(platform::WindowBus::Find(kMain)) << "the first keeps running";
+}
+
+TEST_F(EndToEnd, AnUnpluggedMouseShowsWarning12AndEnds)
+{
+    ASSERT_TRUE(m_server.isRunning()) << m_server.errorString().toStdString();
+    PrepareData();
+    ASSERT_TRUE(CIniFile(Data().profileManagePath()).WriteInt(S("MOUSE_PLUG_IN"), S("1"), 0));
+    StartProgram(m_program);
+    const QRect warning = WaitForWindow(S("CWarningDlg"));
+    EXPECT_EQ(warning.topLeft(), QPoint(0, 0));
+    EXPECT_FALSE(platform::WindowBus::Find(kMain)) << "the main window never appears";
+    Click(warning.topLeft() + SkinRect(S("skin_warn"), S("BUTTONPOS_1"), 1).center());
+    ASSERT_TRUE(m_program.waitForFinished(15000));
+    EXPECT_EQ(m_program.exitCode(), 0);
+}
+
+TEST_F(EndToEnd, CloseFromOutsideSavesNothingAndGroupSwitchesFromOutside)
+{
+    ASSERT_TRUE(m_server.isRunning()) << m_server.errorString().toStdString();
+    PrepareData();
+    StartHost();
+    StartMainWindow();
+    const QString before = ProfileText();
+    ASSERT_EQ(QProcess::execute(kBin + S("/q5ctl"), {S("group"), S("3")}), 0);
+    ASSERT_EQ(QProcess::execute(kBin + S("/q5ctl"), {S("close")}), 0);
+    ASSERT_TRUE(m_program.waitForFinished(15000));
+    EXPECT_EQ(ProfileText(), before) << "closed as Cancel: nothing saved";
+
+    const QRect main = StartMainWindow();
+    ASSERT_EQ(QProcess::execute(kBin + S("/q5ctl"), {S("group"), S("3")}), 0);
+    Click(MainControl(main, S("BUTTONPOS"), 5)); // Apply
+    ASSERT_TRUE(WaitFor([&] { return DeviceState().GetInt(S("Device"), S("Group"), -1) == 3; }, 20000));
+    EXPECT_EQ(CIniFile(*Data().profilePath(S("Default"))).GetInt(S("Setting"), S("Profile"), -1), 2);
+}
+
+TEST_F(EndToEnd, ApplyWithoutADeviceHostSavesAndSaysSo)
+{
+    ASSERT_TRUE(m_server.isRunning()) << m_server.errorString().toStdString();
+    PrepareData();
+    const QRect main = StartMainWindow();
+    ASSERT_EQ(QProcess::execute(kBin + S("/q5ctl"), {S("group"), S("2")}), 0);
+    Click(MainControl(main, S("BUTTONPOS"), 5)); // Apply
+    // The loading window gives up at the one-second mark; warning 17 follows.
+    const QRect warning = WaitForWindow(S("CWarningDlg"));
+    EXPECT_FALSE(WindowRect(S("DLGLoading")).has_value());
+    EXPECT_EQ(CIniFile(*Data().profilePath(S("Default"))).GetInt(S("Setting"), S("Profile"), -1), 1)
+        << "the settings are saved all the same";
+    Click(warning.topLeft() + SkinRect(S("skin_warn"), S("BUTTONPOS_1"), 1).center());
+    EXPECT_TRUE(WaitFor([] { return !WindowRect(S("CWarningDlg")); }));
+}
+
+} // namespace
+} // namespace q5::test

@@ -1,0 +1,168 @@
+// The application object: one instance at a time, the plug-in check before
+// anything is shown, and the run from the first start to the tray program.
+#include "dialogs/warningdlg.h"
+#include "mainwindow/app.h"
+#include "platform/platformtest.h"
+#include "platform/services.h"
+#include "platform/singleinstance.h"
+#include "platform/windowbus.h"
+#include "public/inifile.h"
+#include "public/mousesettings.h"
+#include "skin/skinwindow.h"
+#include "support/testsupport.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace q5;
+using test::WaitFor;
+
+namespace {
+
+void EnsureGuiApplication()
+{
+    static int argc = 1;
+    static char name[] = "test_app";
+    static char* argv[] = {name, nullptr};
+    // Never deleted: at exit it would outlive Qt globals it still uses.
+    if (!QCoreApplication::instance())
+        new QApplication(argc, argv);
+}
+
+const QString kProgramFolder = QStringLiteral(Q5_BIN_DIR "/");
+
+// Counts the main windows that were shown, whoever showed them.
+class MainWindowWatch : public QObject
+{
+public:
+    MainWindowWatch() { qApp->installEventFilter(this); }
+    ~MainWindowWatch() override { qApp->removeEventFilter(this); }
+    int shown = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && qobject_cast<CVELKORConfigDlg*>(watched))
+            ++shown;
+        return false;
+    }
+};
+
+class AppTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        EnsureGuiApplication();
+        SetSkinProgramFolder(QStringLiteral(Q5_BIN_DIR));
+    }
+
+    AppServices Services()
+    {
+        AppServices services;
+        services.window.folders = DataFolders{kProgramFolder, DataFolder(m_data.root())};
+        services.window.fileDialogs = &m_dialogs;
+        services.window.pointerSettings = &m_pointer;
+        services.window.openWithDesktop = [](const QString&) { return true; };
+        services.window.startDetached = [this](const QString& program, const QStringList&) {
+            m_started.push_back(program);
+            return true;
+        };
+        services.window.hookLibraryPath = QString();
+        return services;
+    }
+
+    bool Prepared() const { return QFileInfo::exists(m_data.file(QStringLiteral("profile_manage.ini"))); }
+
+    test::ScopedRuntimeDir m_runtime;
+    test::TempDataFolder m_data;
+    platform::ScriptedFileDialogs m_dialogs;
+    RecordingPointerSettingsWriter m_pointer;
+    ScriptedWarnings m_warnings;
+    MainWindowWatch m_watch;
+    QStringList m_started;
+};
+
+TEST_F(AppTest, ASecondStartEndsAtOnceAndShowsNothing)
+{
+    const platform::SingleInstance first;
+    ASSERT_TRUE(first.isHeld());
+
+    AppServices services = Services();
+    bool ran = false;
+    services.runMainWindow = [&](CVELKORConfigDlg&) { ran = true; };
+    CVELKORConfigApp app(services);
+    EXPECT_EQ(app.InitInstance(), 0);
+
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(m_watch.shown, 0);
+    EXPECT_TRUE(m_warnings.requests().empty());
+    EXPECT_FALSE(Prepared()) << "the first instance's data is left alone";
+    EXPECT_TRUE(m_started.isEmpty());
+    EXPECT_TRUE(first.isHeld());
+}
+
+TEST_F(AppTest, WithoutAMouseTheWarningIsShownAndNothingElse)
+{
+    CIniFile(m_data.file(QStringLiteral("profile_manage.ini")))
+        .WriteInt(QStringLiteral("MOUSE_PLUG_IN"), QStringLiteral("1"), 0);
+
+    AppServices services = Services();
+    bool ran = false;
+    services.runMainWindow = [&](CVELKORConfigDlg&) { ran = true; };
+    CVELKORConfigApp app(services);
+    EXPECT_EQ(app.InitInstance(), 0);
+
+    EXPECT_EQ(m_warnings.requests(), (std::vector<ScriptedWarnings::Request>{{12, 1}}));
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(m_watch.shown, 0);
+    EXPECT_TRUE(m_started.isEmpty()) << "the run ends before the tray program would start";
+    EXPECT_FALSE(QFileInfo::exists(m_data.file(QStringLiteral("Profiles/Default.ini"))))
+        << "an existing management file means no first-run copy";
+    // The guard is let go with the run.
+    EXPECT_TRUE(platform::SingleInstance().isHeld());
+}
+
+TEST_F(AppTest, AFirstRunPreparesTheDataRunsTheWindowAndStartsTheTray)
+{
+    bool heldDuringRun = false;
+    bool published = false;
+    // Plays the user and the other programs while the window runs modally:
+    // once it is up, another program asks it to close.
+    QTimer driver;
+    QDeadlineTimer deadline(30000);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        QWidget* window = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<CVELKORConfigDlg*>(w) && w->isVisible())
+                window = w;
+        if (deadline.hasExpired() && window)
+            static_cast<QDialog*>(window)->done(QDialog::Rejected);
+        if (!window || !platform::WindowBus::Find(CVELKORConfigDlg::Title()))
+            return;
+        published = true;
+        heldDuringRun = platform::SingleInstance().state() == platform::SingleInstance::State::HeldElsewhere;
+        platform::WindowBus::Post(CVELKORConfigDlg::Title(), WM_CLOSE_AS_CANCEL);
+        driver.stop();
+    });
+    driver.start(10);
+
+    CVELKORConfigApp app(Services());
+    EXPECT_EQ(app.InitInstance(), 0);
+
+    EXPECT_TRUE(published);
+    EXPECT_TRUE(heldDuringRun);
+    EXPECT_EQ(m_watch.shown, 1);
+    EXPECT_TRUE(Prepared());
+    EXPECT_TRUE(QFileInfo::exists(m_data.file(QStringLiteral("Profiles/Default.ini"))));
+    EXPECT_TRUE(m_warnings.requests().empty());
+    EXPECT_EQ(m_started, QStringList{kProgramFolder + QStringLiteral("trayicon")});
+    EXPECT_FALSE(platform::WindowBus::Find(CVELKORConfigDlg::Title()));
+    EXPECT_TRUE(m_pointer.values.empty()) << "closing as asked saves nothing";
+}
+
+} // namespace

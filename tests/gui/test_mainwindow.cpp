@@ -1,0 +1,660 @@
+// The main window offscreen with the generated skin, a temporary data folder
+// and scripted answers: its controls, the commands and the messages other
+// windows and programs send it.
+#include "devicelink/dlgloading.h"
+#include "dialogs/warningdlg.h"
+#include "macros/keytables.h"
+#include "mainwindow/bmpmenu.h"
+#include "mainwindow/singlekey.h"
+#include "mainwindow/subbmpmenu.h"
+#include "mainwindow/velkorconfigdlg.h"
+#include "platform/guiservices.h"
+#include "platform/platformtest.h"
+#include "platform/services.h"
+#include "platform/windowbus.h"
+#include "public/fixedtext.h"
+#include "public/inifile.h"
+#include "public/mousesettings.h"
+#include "public/profilefile.h"
+#include "skin/bitmapbtn.h"
+#include "skin/skinwindow.h"
+#include "support/testsupport.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+using namespace q5;
+using platform::PostWindowMessage;
+using platform::ScriptedFileDialogs;
+using test::WaitFor;
+
+namespace {
+
+void EnsureGuiApplication()
+{
+    static int argc = 1;
+    static char name[] = "test_mainwindow";
+    static char* argv[] = {name, nullptr};
+    // Never deleted: at exit it would outlive Qt globals it still uses.
+    if (!QCoreApplication::instance())
+        new QApplication(argc, argv);
+}
+
+const QString kProgramFolder = QStringLiteral(Q5_BIN_DIR "/");
+
+bool SameRecord(const SettingsRecord& a, const SettingsRecord& b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+class MainWindowTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        EnsureGuiApplication();
+        SetSkinProgramFolder(QStringLiteral(Q5_BIN_DIR));
+        // No device host runs here: the loading window gives up at once.
+        CDlgLoading::SetDefaultTiming({10, 2000});
+    }
+
+    void SetUp() override { Open(); }
+    void TearDown() override { m_window.reset(); }
+
+    MainWindowServices Services()
+    {
+        MainWindowServices services;
+        services.folders = DataFolders{kProgramFolder, DataFolder(m_data.root())};
+        services.fileDialogs = &m_dialogs;
+        services.pointerSettings = &m_pointer;
+        services.openWithDesktop = [this](const QString& path) {
+            m_opened.push_back(path);
+            return true;
+        };
+        services.startDetached = [this](const QString& program, const QStringList&) {
+            m_started.push_back(program);
+            return true;
+        };
+        services.hookLibraryPath = QString();
+        return services;
+    }
+
+    void Open()
+    {
+        m_window.reset();
+        m_window = std::make_unique<CVELKORConfigDlg>(Services());
+        ASSERT_TRUE(m_window->OnInitDialog());
+        m_window->show();
+    }
+
+    CVELKORConfigDlg& Window() { return *m_window; }
+    CBitmapBtn* Find(const QString& name) const { return m_window->findChild<CBitmapBtn*>(name); }
+    CBitmapBtn* Control(int key) const { return Find(QStringLiteral("BUTTONPOS_%1").arg(key)); }
+    CBitmapBtn* Label(int button) const { return Find(QStringLiteral("MOUSEBUTTONPOS_%1").arg(button)); }
+    void Click(int key) { Control(key)->click(); }
+
+    SettingsGroup& Group(int g) { return Window().Working().groups[g]; }
+    ButtonAssignment& Button(int i) { return Group(CurrentGroupIndex(Window().Working())).buttons[i]; }
+
+    QByteArray ProfileFile() const
+    {
+        return test::ReadFile(m_data.file(QStringLiteral("Profiles/Default.ini")));
+    }
+    SettingsRecord SavedProfile() const
+    {
+        SettingsRecord record{};
+        InitSettings(record);
+        LoadProfile(record, QStringLiteral("Default"), DataFolder(m_data.root()));
+        return record;
+    }
+
+    // Posts a choice as the open image menu does, and waits for it.
+    void PostChoice(int button, int top, int sub = 0)
+    {
+        Label(button)->click();
+        ASSERT_EQ(Window().Catalogue().menuButton(), button);
+        PostWindowMessage(&Window(), WM_BMPMENU_CHOICE, 0, (platform::LParam(top) << 16) | sub);
+        ASSERT_TRUE(WaitFor([&] { return Window().Catalogue().menuButton() == -1; }));
+    }
+
+    bool WindowEnded()
+    {
+        return WaitFor([&] { return !Window().isVisible(); });
+    }
+
+    test::ScopedRuntimeDir m_runtime;
+    test::TempDataFolder m_data;
+    ScriptedFileDialogs m_dialogs;
+    RecordingPointerSettingsWriter m_pointer;
+    ScriptedWarnings m_warnings;
+    QStringList m_opened;
+    QStringList m_started;
+    std::unique_ptr<CVELKORConfigDlg> m_window;
+};
+
+// ---------------------------------------------------------------------------
+// Start and controls
+
+TEST_F(MainWindowTest, StartsWithTheCurrentProfileShown)
+{
+    EXPECT_EQ(Window().size(), QImage(QStringLiteral(Q5_BIN_DIR "/skins/main_normal.bmp")).size());
+    EXPECT_EQ(Window().windowTitle(), CVELKORConfigDlg::Title());
+    EXPECT_TRUE(platform::WindowBus::Find(CVELKORConfigDlg::Title()));
+    EXPECT_TRUE(QFileInfo::exists(m_data.file(QStringLiteral("Profiles/Default.ini")))) << "first run copied";
+
+    // Captions and their tooltips from the string table.
+    const std::vector<std::pair<int, QString>> captions = {
+        {3, QStringLiteral("OK")},
+        {4, QStringLiteral("Cancel")},
+        {5, QStringLiteral("Apply")},
+        {6, QStringLiteral("Import")},
+        {7, QStringLiteral("Export")},
+        {8, QStringLiteral("Reset group")},
+        {10, QStringLiteral("1")},
+        {14, QStringLiteral("5")},
+        {16, QStringLiteral("Q5 GAMING MOUSE")},
+        {18, QStringLiteral("PROFILE")},
+        {19, QStringLiteral("GROUP")},
+        {20, QStringLiteral("MAPPING")},
+    };
+    for (const auto& [key, text] : captions) {
+        SCOPED_TRACE(key);
+        ASSERT_NE(Control(key), nullptr);
+        EXPECT_EQ(Control(key)->GetCaption(), text);
+        if (key < 10 || key > 14) {
+            EXPECT_EQ(Control(key)->TooltipText(), text);
+        }
+    }
+    for (const int key : {1, 2, 15, 17}) {
+        ASSERT_NE(Control(key), nullptr) << key;
+        EXPECT_TRUE(Control(key)->GetCaption().isEmpty()) << key;
+    }
+    EXPECT_EQ(Control(4)->geometry(), QRect(601, 436, 68, 26));
+
+    EXPECT_EQ(Control(9)->GetCaption(), QStringLiteral("Default"));
+    EXPECT_EQ(Window().ProfileName(), QStringLiteral("Default"));
+    EXPECT_EQ(Window().ProfileList(), QStringList{QStringLiteral("Default")});
+    // The loaded profile, validated, is both working record and baseline.
+    EXPECT_TRUE(SameRecord(Window().Working(), Window().Baseline()));
+    SettingsRecord validated{};
+    CheckSettings(validated, Window().Loaded());
+    EXPECT_TRUE(SameRecord(Window().Working(), validated));
+
+    const int current = CurrentGroupIndex(Window().Working());
+    for (int g = 0; g < kGroupCount; ++g) {
+        EXPECT_EQ(Control(10 + g)->IsPressed(), g == current) << g;
+        EXPECT_EQ(Control(10 + g)->TooltipText(), FixedTextToString(Group(g).MappingName)) << g;
+    }
+    for (int i = 0; i < kButtonCount; ++i) {
+        ASSERT_NE(Label(i), nullptr) << i;
+        EXPECT_EQ(Label(i)->GetCaption(), FunctionText(Group(current).buttons[i].ButtonFunc)) << i;
+    }
+    EXPECT_EQ(Label(0)->GetCaption(), QStringLiteral("Left click"));
+}
+
+TEST_F(MainWindowTest, EveryCommandFirstClosesTheMenuAndEndsAMacroWait)
+{
+    // The captions, and the two buttons whose windows come later, do nothing
+    // else.
+    for (const int key : {16, 18, 19, 20, 9, 15}) {
+        SCOPED_TRACE(key);
+        const SettingsRecord before = Window().Working();
+
+        Label(3)->click();
+        QPointer<CBmpMenu> menu = Window().Catalogue().Menu();
+        ASSERT_FALSE(menu.isNull());
+        Click(key);
+        EXPECT_TRUE(menu.isNull());
+        EXPECT_EQ(Window().Catalogue().menuButton(), -1);
+
+        PostChoice(3, FUNC_MACRO);
+        EXPECT_EQ(Window().Catalogue().macroWaitButton(), 3);
+        Click(key);
+        EXPECT_EQ(Window().Catalogue().macroWaitButton(), -1);
+
+        EXPECT_TRUE(SameRecord(Window().Working(), before));
+        EXPECT_TRUE(Window().isVisible());
+    }
+    EXPECT_TRUE(m_warnings.requests().empty());
+    EXPECT_TRUE(m_opened.isEmpty());
+}
+
+TEST_F(MainWindowTest, TheLastLeftClickRefusesItsMenu)
+{
+    Label(0)->click();
+    EXPECT_EQ(m_warnings.messages(), std::vector<int>{4});
+    EXPECT_EQ(Window().Catalogue().Menu(), nullptr);
+    EXPECT_EQ(Window().findChild<CBmpMenu*>(), nullptr);
+}
+
+TEST_F(MainWindowTest, EachLabelOpensItsButtonsMenuBelowIt)
+{
+    for (int i = 1; i < kButtonCount; ++i) {
+        SCOPED_TRACE(i);
+        Label(i)->click();
+        CBmpMenu* menu = Window().Catalogue().Menu();
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->Owner(), &Window());
+        EXPECT_EQ(menu->pos(), Label(i)->mapToGlobal(QPoint(5, Label(i)->height())));
+        EXPECT_EQ(menu->Items().front().id, i == 8 ? 40 : i == 9 ? 41 : 1);
+        EXPECT_EQ(menu->Items().size(), i >= 8 ? 5u : 10u);
+    }
+    // Only one menu at a time.
+    EXPECT_EQ(Window().findChildren<CBmpMenu*>().size(), 1);
+}
+
+TEST_F(MainWindowTest, AChoiceInTheMenuAssignsTheButton)
+{
+    // A top-level entry: "Disabled", entry 8.
+    Label(3)->click();
+    QPointer<CBmpMenu> menu = Window().Catalogue().Menu();
+    ASSERT_FALSE(menu.isNull());
+    menu->ItemButton(8)->click();
+    ASSERT_TRUE(WaitFor([&] { return Button(3).ButtonFunc == 38; }));
+    EXPECT_EQ(Label(3)->GetCaption(), QStringLiteral("Disabled"));
+    EXPECT_TRUE(menu.isNull());
+    EXPECT_EQ(Window().Catalogue().menuButton(), -1);
+
+    // A sub-menu entry: the third of the media functions.
+    Label(3)->click();
+    menu = Window().Catalogue().Menu();
+    ASSERT_FALSE(menu.isNull());
+    const QWidget* media = menu->ItemButton(1);
+    const QPoint over = media->mapToGlobal(QPoint(media->width() / 2, media->height() / 2));
+    QCursor::setPos(over);
+    PostWindowMessage(menu, WM_MOUSEMOVE, 0, MakePointLParam(over));
+    ASSERT_TRUE(WaitFor([&] { return menu && menu->SubMenu(); }));
+    menu->SubMenu()->ItemButton(2)->click();
+    ASSERT_TRUE(WaitFor([&] { return Button(3).ButtonFunc == 10; }));
+    EXPECT_EQ(Label(3)->GetCaption(), FunctionText(10));
+    EXPECT_EQ(Label(3)->TooltipText(), FunctionText(10));
+    EXPECT_TRUE(menu.isNull());
+
+    // A program and a macro through the same message.
+    m_dialogs.QueueAnswer(QStringLiteral("/home/user/bin/launch.sh"));
+    PostChoice(4, FUNC_RUN_PROGRAM);
+    EXPECT_EQ(Label(4)->GetCaption(), QStringLiteral("launch.sh"));
+    EXPECT_EQ(Button(4).ButtonFunc, FUNC_RUN_PROGRAM);
+
+    CIniFile(m_data.file(QStringLiteral("macro_manage.ini")))
+        .WriteString(QStringLiteral("MACRO_LIST"), QStringLiteral("1"), QStringLiteral("Burst"));
+    CIniFile(m_data.file(QStringLiteral("Macros/Burst.mco")))
+        .WriteInt(QStringLiteral("Setting"), QStringLiteral("Count"), 0);
+    PostChoice(5, FUNC_MACRO);
+    PostWindowMessage(&Window(), WM_MACRO_PICKED, 0);
+    ASSERT_TRUE(WaitFor([&] { return Button(5).ButtonFunc == FUNC_MACRO; }));
+    EXPECT_EQ(Label(5)->GetCaption(), QStringLiteral("Macro (Burst )"));
+
+    // Labels rebuilt from the record say the same.
+    Window().ShowCurrentGroup();
+    EXPECT_EQ(Label(4)->GetCaption(), QStringLiteral("launch.sh"));
+    EXPECT_EQ(Label(5)->GetCaption(), QStringLiteral("Macro (Burst )"));
+    EXPECT_EQ(Label(3)->GetCaption(), FunctionText(10));
+}
+
+TEST_F(MainWindowTest, ASingleKeyComesFromTheHooksReports)
+{
+    struct Report
+    {
+        platform::WParam vk;
+        platform::LParam flags;
+    };
+    struct Row
+    {
+        const char* what;
+        std::vector<Report> reports;
+        int answer;
+        QString label; // empty: the button stays as it was
+        int usage;
+    };
+    // Rows run in order in one window: the capture remembers earlier runs.
+    const Row rows[] = {
+        {"A pressed and released",
+         {{0x41, 0}, {0x41, 0x80}},
+         CSingleKey::Ok,
+         QStringLiteral("Single (A )"),
+         0x04},
+        {"keypad Enter", {{0x0D, 0x01}}, CSingleKey::Ok, QStringLiteral("Single (Num Enter )"), 0x28},
+        {"cancelled", {{0x42, 0}}, CSingleKey::Cancel, QString(), 0},
+        {"OK before any key of this run", {}, CSingleKey::Ok, QString(), 0},
+        {"a key without a HID usage", {{0xAD, 0}}, CSingleKey::Ok, QString(), 0},
+    };
+    ASSERT_FALSE(VkToHidUsage(0xAD).has_value());
+
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Button(2) = ButtonAssignment{};
+        Button(2).ButtonFunc = 4;
+        Window().ShowCurrentGroup();
+        const ButtonAssignment before = Button(2);
+
+        bool ran = false;
+        ScriptedSingleKey script([&](CSingleKey& dialog) {
+            ran = true;
+            EXPECT_EQ(CSingleKey::Find(), &dialog);
+            for (const Report& report : row.reports) {
+                PostWindowMessage(&Window(), WM_KEYHOOK_REPORT, report.vk, report.flags);
+                const QString name = KeyNameOf(CaptureKeyNumber(report.vk, report.flags));
+                EXPECT_TRUE(WaitFor([&] { return dialog.KeyName() == name; })) << name.toStdString();
+            }
+            return row.answer;
+        });
+        PostChoice(2, FUNC_SINGLE_KEY);
+        ASSERT_TRUE(ran);
+
+        if (row.label.isEmpty()) {
+            EXPECT_EQ(std::memcmp(&Button(2), &before, sizeof before), 0);
+            EXPECT_EQ(Label(2)->GetCaption(), FunctionText(4));
+        } else {
+            EXPECT_EQ(Button(2).ButtonFunc, FUNC_SINGLE_KEY);
+            EXPECT_EQ(Button(2).ButtonID, row.usage);
+            EXPECT_EQ(Label(2)->GetCaption(), row.label);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Closing, applying, resetting
+
+TEST_F(MainWindowTest, CloseAsksAboutChangesAndCancelDoesNot)
+{
+    struct Row
+    {
+        const char* what;
+        int control;
+        bool edited;
+        std::vector<int> answers;
+        std::vector<int> asked;
+        bool saved;
+    };
+    const Row rows[] = {
+        {"Cancel after edits", CVELKORConfigDlg::kCancel, true, {}, {}, false},
+        {"close, declined", CVELKORConfigDlg::kClose, true, {CWarningDlg::Cancel}, {8}, false},
+        // The save runs the loading window; no device host answers here.
+        {"close, confirmed", CVELKORConfigDlg::kClose, true, {CWarningDlg::Ok}, {8, 17}, true},
+        {"close without edits", CVELKORConfigDlg::kClose, false, {}, {}, false},
+        {"OK applies", CVELKORConfigDlg::kOk, true, {}, {17}, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Open();
+        ScriptedWarnings warnings;
+        for (const int answer : row.answers)
+            warnings.QueueAnswer(answer);
+        const QByteArray file = ProfileFile();
+        // Something the profile file does not hold yet.
+        const std::uint8_t edit = Button(1).ButtonFunc == 38 ? 39 : 38;
+        if (row.edited)
+            Button(1).ButtonFunc = edit;
+
+        Click(row.control);
+
+        EXPECT_TRUE(WindowEnded());
+        EXPECT_EQ(Window().result(), QDialog::Rejected);
+        EXPECT_EQ(warnings.messages(), row.asked);
+        if (row.saved) {
+            EXPECT_EQ(SavedProfile().groups[0].buttons[1].ButtonFunc, edit);
+        } else {
+            EXPECT_EQ(ProfileFile(), file);
+        }
+    }
+}
+
+TEST_F(MainWindowTest, ApplySavesOnlyWhatChanged)
+{
+    Click(CVELKORConfigDlg::kApply);
+    EXPECT_TRUE(m_warnings.requests().empty()) << "nothing to save, no loading window";
+
+    Button(1).ButtonFunc = 38;
+    Click(CVELKORConfigDlg::kApply);
+    EXPECT_EQ(m_warnings.messages(), std::vector<int>{17});
+    EXPECT_EQ(SavedProfile().groups[0].buttons[1].ButtonFunc, 38);
+    EXPECT_TRUE(SameRecord(Window().Working(), Window().Baseline()));
+    EXPECT_FALSE(m_pointer.values.empty()) << "the pointer settings went with the save";
+    EXPECT_TRUE(Window().isVisible());
+}
+
+TEST_F(MainWindowTest, ResetRestoresTheGroupsDefaultsAndSavesThem)
+{
+    // A saved group that differs from the defaults.
+    Group(0).buttons[1].ButtonFunc = 38;
+    Group(0).DoubleClickSpeed = 2;
+    Click(CVELKORConfigDlg::kApply);
+    ASSERT_EQ(SavedProfile().groups[0].buttons[1].ButtonFunc, 38);
+    const SettingsRecord edited = Window().Working();
+
+    m_warnings.QueueAnswer(CWarningDlg::Cancel);
+    Click(CVELKORConfigDlg::kReset);
+    EXPECT_TRUE(SameRecord(Window().Working(), edited));
+
+    m_warnings.QueueAnswer(CWarningDlg::Ok);
+    Click(CVELKORConfigDlg::kReset);
+    EXPECT_EQ(m_warnings.messages(), (std::vector<int>{17, 6, 6, 17}));
+    SettingsRecord expected = edited;
+    ResetGroup(expected, 0);
+    EXPECT_TRUE(SameRecord(Window().Working(), expected));
+    const SettingsRecord saved = SavedProfile();
+    EXPECT_EQ(saved.groups[0].buttons[1].ButtonFunc, kDefaultButtonFunc[1]);
+    EXPECT_EQ(saved.groups[0].DoubleClickSpeed, 6u);
+    EXPECT_EQ(Label(1)->GetCaption(), FunctionText(kDefaultButtonFunc[1]));
+}
+
+// ---------------------------------------------------------------------------
+// Mappings and groups
+
+TEST_F(MainWindowTest, AnImportedMappingNamesTheGroup)
+{
+    // A mapping made from another set-up; its buttons replace group 2's.
+    SettingsRecord source = test::FullRecord();
+    source.groups[1].buttons[6].ButtonFunc = 39;
+    const QString path = m_data.file(QStringLiteral("Fancy layout.v2.map"));
+    ASSERT_TRUE(ExportMapping(source.groups[1], 1, path));
+
+    Click(11);
+    m_dialogs.QueueAnswer(path);
+    Click(CVELKORConfigDlg::kLoadMapping);
+
+    ASSERT_EQ(m_dialogs.requests().size(), 1u);
+    EXPECT_EQ(m_dialogs.requests()[0].kind, ScriptedFileDialogs::Request::Kind::Open);
+    EXPECT_EQ(m_dialogs.requests()[0].startPath, m_data.file(QStringLiteral("Profiles/")));
+    EXPECT_TRUE(m_dialogs.requests()[0].filter.contains(QStringLiteral("*.map")));
+    EXPECT_EQ(FixedTextToString(Group(1).MappingName), QStringLiteral("Fancy layout.v2"));
+    EXPECT_EQ(Control(11)->TooltipText(), QStringLiteral("Fancy layout.v2"));
+    EXPECT_EQ(Group(1).buttons[6].ButtonFunc, 39);
+    EXPECT_EQ(Label(6)->GetCaption(), FunctionText(39));
+    EXPECT_EQ(FixedTextToString(Group(0).MappingName),
+              FixedTextToString(Window().Baseline().groups[0].MappingName));
+
+    // A mapping file missing its keys still leaves usable values.
+    const QString empty = m_data.file(QStringLiteral("empty.map"));
+    test::WriteFile(empty, "[GROUP]\n");
+    m_dialogs.QueueAnswer(empty);
+    Click(CVELKORConfigDlg::kLoadMapping);
+    SettingsRecord validated = Window().Working();
+    CheckSettings(validated, Window().Working());
+    EXPECT_TRUE(SameRecord(Window().Working(), validated));
+    EXPECT_EQ(Label(6)->GetCaption(), FunctionText(kDefaultButtonFunc[6]));
+
+    // Export writes the current group; a cancelled dialog changes nothing.
+    const QString out = m_data.file(QStringLiteral("Profiles/out.map"));
+    m_dialogs.QueueAnswer(out);
+    Click(CVELKORConfigDlg::kSaveMapping);
+    EXPECT_EQ(m_dialogs.requests().back().kind, ScriptedFileDialogs::Request::Kind::Save);
+    SettingsGroup exported = Group(1);
+    exported.buttons[6].ButtonFunc = 0;
+    ImportMapping(exported, 1, out);
+    EXPECT_EQ(exported.buttons[6].ButtonFunc, Group(1).buttons[6].ButtonFunc);
+    const SettingsRecord before = Window().Working();
+    Click(CVELKORConfigDlg::kLoadMapping);
+    EXPECT_TRUE(SameRecord(Window().Working(), before));
+}
+
+TEST_F(MainWindowTest, SwitchingGroupsAsksAboutUnsavedAssignments)
+{
+    // The current group's button: no question, the group is shown again.
+    Button(2).ButtonFunc = 38;
+    Click(10);
+    EXPECT_TRUE(m_warnings.requests().empty());
+
+    const QByteArray file = ProfileFile();
+    m_warnings.QueueAnswer(CWarningDlg::Cancel);
+    Click(12);
+    EXPECT_EQ(m_warnings.messages(), std::vector<int>{8});
+    EXPECT_EQ(Window().Working().Profile, 2u);
+    for (int g = 0; g < kGroupCount; ++g)
+        EXPECT_EQ(Control(10 + g)->IsPressed(), g == 2) << g;
+    for (int i = 0; i < kButtonCount; ++i)
+        EXPECT_EQ(Label(i)->GetCaption(), ButtonLabelText(Group(2).buttons[i])) << i;
+    EXPECT_EQ(ProfileFile(), file);
+
+    // Confirmed: saved before the switch.
+    Button(4).ButtonFunc = 39;
+    m_warnings.QueueAnswer(CWarningDlg::Ok);
+    Click(13);
+    EXPECT_EQ(m_warnings.messages(), (std::vector<int>{8, 8, 17}));
+    EXPECT_EQ(SavedProfile().groups[2].buttons[4].ButtonFunc, 39);
+    EXPECT_EQ(Window().Working().Profile, 3u);
+}
+
+// ---------------------------------------------------------------------------
+// Messages from other programs and windows
+
+TEST_F(MainWindowTest, CloseRequestEndsWithoutSaving)
+{
+    Button(1).ButtonFunc = 38;
+    const QByteArray file = ProfileFile();
+    ASSERT_TRUE(platform::WindowBus::Post(CVELKORConfigDlg::Title(), WM_CLOSE_AS_CANCEL));
+    EXPECT_TRUE(WindowEnded());
+    EXPECT_EQ(Window().result(), QDialog::Rejected);
+    EXPECT_TRUE(m_warnings.requests().empty());
+    EXPECT_EQ(ProfileFile(), file);
+}
+
+TEST_F(MainWindowTest, GroupSwitchFromOutsideSelectsTheGroup)
+{
+    const QByteArray file = ProfileFile();
+    Group(2).buttons[3].ButtonFunc = 39;
+    for (const platform::WParam ignored : {0, 6, 1000})
+        PostWindowMessage(&Window(), WM_SWITCH_GROUP, ignored);
+    PostWindowMessage(&Window(), WM_SWITCH_GROUP, 3);
+    ASSERT_TRUE(WaitFor([&] { return Window().Working().Profile == 2; }));
+    EXPECT_TRUE(Control(12)->IsPressed());
+    EXPECT_FALSE(Control(10)->IsPressed());
+    EXPECT_EQ(Label(3)->GetCaption(), FunctionText(39));
+    EXPECT_TRUE(m_warnings.requests().empty());
+    EXPECT_EQ(ProfileFile(), file);
+}
+
+TEST_F(MainWindowTest, AChosenProfileIsLoaded)
+{
+    SettingsRecord other = test::FullRecord();
+    other.Profile = 1;
+    StoreFixedText(other.groups[3].MappingName, QStringLiteral("Racing"));
+    NullPointerSettingsWriter nowhere;
+    ASSERT_TRUE(SaveProfile(other, QStringLiteral("Other"), DataFolder(m_data.root()), nowhere));
+    CIniFile(m_data.file(QStringLiteral("profile_manage.ini")))
+        .WriteString(QStringLiteral("CURRENT_PROFILE"), QStringLiteral("1"), QStringLiteral("Other"));
+
+    PostWindowMessage(&Window(), WM_PROFILE_CHOSEN);
+    ASSERT_TRUE(WaitFor([&] { return Window().ProfileName() == QStringLiteral("Other"); }));
+    SettingsRecord validated{};
+    CheckSettings(validated, other);
+    EXPECT_TRUE(SameRecord(Window().Working(), validated));
+    EXPECT_TRUE(SameRecord(Window().Baseline(), validated));
+    EXPECT_TRUE(Window().profileSwitched());
+    EXPECT_TRUE(Control(11)->IsPressed());
+    EXPECT_EQ(Control(13)->TooltipText(), QStringLiteral("Racing"));
+    EXPECT_EQ(Control(9)->TooltipText(), QStringLiteral("Other"));
+
+    // The switch alone is reason enough to save and signal on Apply.
+    Click(CVELKORConfigDlg::kApply);
+    EXPECT_EQ(m_warnings.messages(), std::vector<int>{17});
+    EXPECT_FALSE(Window().profileSwitched());
+}
+
+TEST_F(MainWindowTest, ThePanelButtonShowsWhereThePanelIs)
+{
+    CBitmapBtn* panel = Control(15);
+    const QRect r = panel->geometry();
+    const auto piece = [&](const char* file) {
+        return QImage(QStringLiteral(Q5_BIN_DIR "/skins/") + QLatin1String(file))
+            .copy(r)
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    const auto shown = [&] {
+        return panel->Image(CBitmapBtn::State::Normal).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    EXPECT_EQ(shown(), piece("main_normal.bmp"));
+
+    PostWindowMessage(&Window(), WM_PANEL_SLID, 0, kPanelSlidIn);
+    ASSERT_TRUE(WaitFor([&] { return Window().panelShown(); }));
+    EXPECT_EQ(shown(), piece("main_normal_a.bmp"));
+    EXPECT_EQ(panel->Image(CBitmapBtn::State::Over).toImage().convertToFormat(QImage::Format_RGB32),
+              piece("main_over_a.bmp"));
+
+    PostWindowMessage(&Window(), WM_PANEL_SLID, 0, kPanelSlidOut);
+    ASSERT_TRUE(WaitFor([&] { return !Window().panelShown(); }));
+    EXPECT_EQ(shown(), piece("main_normal.bmp"));
+}
+
+TEST_F(MainWindowTest, HelpMinimiseAndKeys)
+{
+    Click(CVELKORConfigDlg::kHelp);
+    EXPECT_EQ(m_opened, QStringList{kProgramFolder + QStringLiteral("help/index.html")});
+
+    // Neither Escape nor Enter ends the window and its unsaved changes.
+    for (const int key : {Qt::Key_Escape, Qt::Key_Return}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(&Window(), &press);
+    }
+    EXPECT_TRUE(Window().isVisible());
+
+    Click(CVELKORConfigDlg::kMinimise);
+    EXPECT_TRUE(WaitFor([&] { return Window().isMinimized(); }));
+}
+
+TEST(DesktopOpen, FilesStayFilesAndAddressesStayAddresses)
+{
+    const struct
+    {
+        QString given;
+        QUrl opened;
+    } rows[] = {
+        {QStringLiteral("/opt/q5/help/index.html"), QUrl(QStringLiteral("file:///opt/q5/help/index.html"))},
+        {QStringLiteral("/opt/q5 beta/help:1.html"),
+         QUrl::fromLocalFile(QStringLiteral("/opt/q5 beta/help:1.html"))},
+        {QStringLiteral("https://support.example/q5"), QUrl(QStringLiteral("https://support.example/q5"))},
+        {QStringLiteral("mailto:help@example.org"), QUrl(QStringLiteral("mailto:help@example.org"))},
+        {QStringLiteral("help/index.html"),
+         QUrl::fromLocalFile(QDir::currentPath() + QStringLiteral("/help/index.html"))},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(platform::DesktopUrlFor(row.given), row.opened) << row.given.toStdString();
+}
+
+TEST_F(MainWindowTest, EndingStartsTheTrayProgramWhenItIsNotRunning)
+{
+    m_window.reset();
+    EXPECT_EQ(m_started, QStringList{kProgramFolder + CVELKORConfigDlg::TrayProgram()});
+    EXPECT_FALSE(platform::WindowBus::Find(CVELKORConfigDlg::Title()));
+
+    m_started.clear();
+    QObject trayTarget;
+    platform::BusEndpoint tray(CVELKORConfigDlg::TrayTitle(), &trayTarget);
+    ASSERT_TRUE(tray.isPublished());
+    Open();
+    m_window.reset();
+    EXPECT_TRUE(m_started.isEmpty());
+}
+
+} // namespace
