@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Makes the screenshots in docs/screenshots/ from the built program on a
+# private Xvfb: the main window, an open menu with its sub-menu, the single-key
+# dialog and both kinds of warning box. Usage: tools/screenshots.sh [BUILD_DIR]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$root/build}" && pwd)
+bin="$build/bin"
+shot="$build/tools/screenshot/screenshot"
+out="$root/docs/screenshots"
+mkdir -p "$out"
+
+export XDG_CONFIG_HOME=$(mktemp -d) XDG_RUNTIME_DIR=$(mktemp -d) QT_QPA_PLATFORM=xcb
+chmod 700 "$XDG_RUNTIME_DIR"
+pids=()
+cleanup() {
+    "$bin/q5ctl" close 2>/dev/null || true
+    sleep 0.5
+    "$bin/q5ctl" post Velkor_r7_GamingMouseTrayIcon 16 2>/dev/null || true
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+}
+trap cleanup EXIT
+exec 3< <(Xvfb -displayfd 4 -screen 0 1024x768x24 -nolisten tcp 4>&1 2>/dev/null)
+pids+=("$!")
+read -r -t 20 display_number <&3
+export DISPLAY=":$display_number"
+
+"$bin/devicehost" 2>/dev/null &
+pids+=("$!")
+"$bin/q5-gaming-config" 2>/dev/null &
+pids+=("$!")
+for _ in $(seq 100); do "$bin/q5ctl" find Q5_Gaming_Config && break; sleep 0.1; done
+sleep 0.5
+
+# The screen position of a window by title, and of a control of the main skin.
+window_xy() { xdotool search --sync --onlyvisible --name "^$1\$" getwindowgeometry --shell | sed -n 's/^[XY]=//p' | tr '\n' ' '; }
+control_centre() { # SKIN SECTION KEY -> x y inside the window
+    "$bin/q5ctl" ini get "$bin/skins/$1.ini" "$2" "$3" | awk -F, '{ print int($2 + $4 / 2), int($3 + $5 / 2) }'
+}
+click_main() { # SECTION KEY
+    read -r wx wy <<<"$(window_xy Q5_Gaming_Config)"
+    read -r cx cy <<<"$(control_centre skin_main "$1" "$2")"
+    xdotool mousemove $((wx + cx)) $((wy + cy)) click 1
+}
+
+"$shot" "$out/main-window.png" Q5_Gaming_Config
+
+# Button 2's menu with the sub-menu of its second entry.
+click_main MOUSEBUTTONPOS 1
+read -r mx my <<<"$(window_xy bmpMenu)"
+xdotool mousemove $((mx + 40)) $((my + 16 + 8))
+xdotool search --sync --onlyvisible --name '^subBmpMenu$' >/dev/null
+sleep 0.3
+"$shot" "$out/menu.png"
+xdotool key Escape
+click_main BUTTONPOS 16 # a caption: closes the menu
+
+# The single-key dialog with a key pressed.
+click_main MOUSEBUTTONPOS 2
+read -r mx my <<<"$(window_xy bmpMenu)"
+xdotool mousemove $((mx + 40)) $((my + 6 * 16 + 8)) click 1
+xdotool search --sync --onlyvisible --name '^CSingleKeyDlg$' >/dev/null
+xdotool key a
+sleep 0.3
+"$shot" "$out/single-key.png" CSingleKeyDlg
+read -r dx dy <<<"$(window_xy CSingleKeyDlg)"
+read -r cx cy <<<"$(control_centre skin_singleKey BUTTONPOS 2)"
+xdotool mousemove $((dx + cx)) $((dy + cy)) click 1 # Cancel
+
+# Warning 4 (one button): taking the left click off its only button.
+click_main MOUSEBUTTONPOS 0
+xdotool search --sync --onlyvisible --name '^CWarningDlg$' >/dev/null
+sleep 0.3
+"$shot" "$out/warning-one-button.png" CWarningDlg
+xdotool key Escape
+
+# Warning 6 (two buttons): resetting the group.
+click_main BUTTONPOS 8
+xdotool search --sync --onlyvisible --name '^CWarningDlg$' >/dev/null
+sleep 0.3
+"$shot" "$out/warning-two-buttons.png" CWarningDlg
+xdotool key Escape
+echo "Screenshots written to $out"
