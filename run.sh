@@ -20,11 +20,8 @@ trap cleanup EXIT
 headless=0
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     headless=1
-    exec 3< <(Xvfb -displayfd 4 -screen 0 1280x800x24 -nolisten tcp 4>&1 2>/dev/null)
-    xvfb_pid=$!
-    started+=("$xvfb_pid")
-    read -r -t 20 display_number <&3 || { echo "Xvfb did not start" >&2; exit 1; }
-    export DISPLAY=":$display_number"
+    q5_start_xvfb
+    started+=("$Q5_XVFB_PID")
     echo "No display: running on a private X server ($DISPLAY)."
 fi
 

@@ -3,12 +3,11 @@
 # running: median time from start to the mapped main window, and resident
 # memory then. Usage: bench/startup.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
-build=${1:-$(dirname "$0")/../build}
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/common.sh"
+build=${1:-$Q5_ROOT/build}
 runs=${2:-15}
 bin="$build/bin"
-export XDG_CONFIG_HOME=$(mktemp -d)
-export XDG_RUNTIME_DIR=$(mktemp -d)
-chmod 700 "$XDG_RUNTIME_DIR"
+q5_private_folders
 pids=()
 cleanup() {
     # The program starts the tray stand-in when it closes; end it by its title.
@@ -18,10 +17,8 @@ cleanup() {
     rm -rf "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
 }
 trap cleanup EXIT
-exec 3< <(Xvfb -displayfd 4 -screen 0 1280x800x24 -nolisten tcp 4>&1 2>/dev/null)
-pids+=("$!")
-read -r -t 20 display_number <&3
-export DISPLAY=":$display_number"
+q5_start_xvfb
+pids+=("$Q5_XVFB_PID")
 export QT_QPA_PLATFORM=xcb
 "$bin/devicehost" 2>/dev/null &
 pids+=("$!")

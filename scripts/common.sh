@@ -46,3 +46,23 @@ q5_build() {
     cmake -S "$Q5_ROOT" -B "$Q5_BUILD" -G Ninja -DCMAKE_BUILD_TYPE="$Q5_BUILD_TYPE" "$@" || return 1
     cmake --build "$Q5_BUILD" -j2 || return 1
 }
+
+# Starts a private X server on a free display, exports DISPLAY and sets
+# Q5_XVFB_PID; the caller stops it. For machines without a display, and for
+# scripts that must not touch the user's screen.
+q5_start_xvfb() {
+    local size=${1:-1280x800x24} number
+    exec {Q5_XVFB_FD}< <(Xvfb -displayfd 4 -screen 0 "$size" -nolisten tcp 4>&1 2>/dev/null)
+    Q5_XVFB_PID=$!
+    read -r -t 20 number <&"$Q5_XVFB_FD" || { echo "Xvfb did not start" >&2; return 1; }
+    export DISPLAY=":$number"
+}
+
+# Points the programs at a fresh, empty data folder and runtime folder, so a
+# scripted run never touches the user's own profiles or window bus.
+q5_private_folders() {
+    XDG_CONFIG_HOME=$(mktemp -d)
+    XDG_RUNTIME_DIR=$(mktemp -d)
+    chmod 700 "$XDG_RUNTIME_DIR"
+    export XDG_CONFIG_HOME XDG_RUNTIME_DIR
+}

@@ -3,15 +3,16 @@
 # private Xvfb: the main window, an open menu with its sub-menu, the single-key
 # dialog and both kinds of warning box. Usage: tools/screenshots.sh [BUILD_DIR]
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/common.sh"
+root=$Q5_ROOT
 build=$(cd "${1:-$root/build}" && pwd)
 bin="$build/bin"
 shot="$build/tools/screenshot/screenshot"
 out="$root/docs/screenshots"
 mkdir -p "$out"
 
-export XDG_CONFIG_HOME=$(mktemp -d) XDG_RUNTIME_DIR=$(mktemp -d) QT_QPA_PLATFORM=xcb
-chmod 700 "$XDG_RUNTIME_DIR"
+q5_private_folders
+export QT_QPA_PLATFORM=xcb
 pids=()
 cleanup() {
     "$bin/q5ctl" close 2>/dev/null || true
@@ -22,10 +23,8 @@ cleanup() {
     rm -rf "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
 }
 trap cleanup EXIT
-exec 3< <(Xvfb -displayfd 4 -screen 0 1024x768x24 -nolisten tcp 4>&1 2>/dev/null)
-pids+=("$!")
-read -r -t 20 display_number <&3
-export DISPLAY=":$display_number"
+q5_start_xvfb 1024x768x24
+pids+=("$Q5_XVFB_PID")
 
 "$bin/devicehost" 2>/dev/null &
 pids+=("$!")
