@@ -1,6 +1,7 @@
 #include "public/inifile.h"
 #include "support/testsupport.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -130,7 +131,13 @@ TEST(CIniFile, AWriterKilledAtAnyMomentLeavesACompleteFile)
         w.start(WriterPath(),
                 {path, S("Crash"), QStringLiteral("r%1_").arg(round), S("100000"), QString::number(kBlock)});
         ASSERT_TRUE(w.waitForStarted());
-        QThread::msleep(20 + rng.bounded(60));
+        // Let the round's first write land, however slowly the writer starts on
+        // a busy machine, then kill it somewhere in the writes that follow.
+        const QString firstKey = QStringLiteral("r%1_1").arg(round);
+        QDeadlineTimer deadline(30000);
+        while (CIniFile(path).GetInt(S("Crash"), firstKey, -1) != 1 && !deadline.hasExpired())
+            QThread::msleep(1);
+        QThread::msleep(rng.bounded(40));
         ::kill(static_cast<pid_t>(w.processId()), SIGKILL);
         w.waitForFinished();
         kills += w.exitStatus() == QProcess::CrashExit;

@@ -1,6 +1,7 @@
 // The application object: one instance at a time, the plug-in check before
 // anything is shown, and the run from the first start to the tray program.
 #include "dialogs/warningdlg.h"
+#include "gui/guitest.h"
 #include "mainwindow/app.h"
 #include "platform/platformtest.h"
 #include "platform/services.h"
@@ -23,44 +24,11 @@ using test::WaitFor;
 
 namespace {
 
-void EnsureGuiApplication()
-{
-    static int argc = 1;
-    static char name[] = "test_app";
-    static char* argv[] = {name, nullptr};
-    // Never deleted: at exit it would outlive Qt globals it still uses.
-    if (!QCoreApplication::instance())
-        new QApplication(argc, argv);
-}
-
 const QString kProgramFolder = QStringLiteral(Q5_BIN_DIR "/");
 
-// Counts the main windows that were shown, whoever showed them.
-class MainWindowWatch : public QObject
-{
-public:
-    MainWindowWatch() { qApp->installEventFilter(this); }
-    ~MainWindowWatch() override { qApp->removeEventFilter(this); }
-    int shown = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Show && qobject_cast<CVELKORConfigDlg*>(watched))
-            ++shown;
-        return false;
-    }
-};
-
-class AppTest : public testing::Test
+class AppTest : public test::BuiltSkinTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        EnsureGuiApplication();
-        SetSkinProgramFolder(QStringLiteral(Q5_BIN_DIR));
-    }
-
     AppServices Services()
     {
         AppServices services;
@@ -83,7 +51,7 @@ protected:
     platform::ScriptedFileDialogs m_dialogs;
     RecordingPointerSettingsWriter m_pointer;
     ScriptedWarnings m_warnings;
-    MainWindowWatch m_watch;
+    test::WindowShowWatch<CVELKORConfigDlg> m_watch;
     QStringList m_started;
 };
 

@@ -2,6 +2,7 @@
 // what the user is told when it cannot be reached.
 #include "devicelink/applyflow.h"
 #include "dialogs/warningdlg.h"
+#include "gui/guitest.h"
 #include "platform/platformtest.h"
 #include "platform/windowbus.h"
 #include "public/fixedtext.h"
@@ -9,6 +10,7 @@
 #include "public/mousesettings.h"
 #include "public/profilefile.h"
 #include "public/settingsrecord.h"
+#include "support/guiapp.h"
 #include "support/testsupport.h"
 
 #include <QApplication>
@@ -26,45 +28,10 @@ using Outcome = CDlgLoading::Outcome;
 
 namespace {
 
-void EnsureGuiApplication()
-{
-    static int argc = 1;
-    static char name[] = "test_applyflow";
-    static char* argv[] = {name, nullptr};
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Never deleted: at exit it would outlive Qt globals it still uses.
-    if (!QCoreApplication::instance())
-        new QApplication(argc, argv);
-}
-
-// First of the fixture's members: the watch below needs the application.
-struct GuiApplication
-{
-    GuiApplication() { EnsureGuiApplication(); }
-};
-
 bool SameRecord(const SettingsRecord& a, const SettingsRecord& b)
 {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
-
-// Counts the loading windows that were shown, without asking the flow.
-class LoadingWindowWatch : public QObject
-{
-public:
-    LoadingWindowWatch() { qApp->installEventFilter(this); }
-    ~LoadingWindowWatch() override { qApp->removeEventFilter(this); }
-    int shown = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Show && qobject_cast<CDlgLoading*>(watched))
-            ++shown;
-        return false;
-    }
-};
 
 // The real device-host stand-in on the test's private bus and data folder.
 class DeviceHostProcess
@@ -117,7 +84,7 @@ protected:
     }
     SettingsGroup& Current() { return m_working.groups[CurrentGroupIndex(m_working)]; }
 
-    GuiApplication m_app;
+    test::GuiApplicationFirst m_app; // first: the watch below needs the application
     test::ScopedRuntimeDir m_runtime;
     test::TempDataFolder m_data;
     SettingsRecord m_working;
@@ -127,7 +94,7 @@ protected:
     QString m_profileName = QStringLiteral("Default");
     ApplyFlow m_flow;
     ScriptedWarnings m_warnings;
-    LoadingWindowWatch m_loading;
+    test::WindowShowWatch<CDlgLoading> m_loading; // counts without asking the flow
     CDlgLoading::Timing m_savedTiming;
 };
 

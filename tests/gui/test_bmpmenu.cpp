@@ -1,6 +1,7 @@
 // The image menus of the button functions, offscreen with the generated skin:
 // which menu each button gets, the choice words, sub-menus on hover, the
 // greyed entry, placement at the screen edges and the hover look.
+#include "gui/guitest.h"
 #include "mainwindow/bmpmenu.h"
 #include "mainwindow/functionmenus.h"
 #include "mainwindow/subbmpmenu.h"
@@ -35,16 +36,6 @@ using test::WaitFor;
 
 namespace {
 
-void EnsureGuiApplication()
-{
-    static int argc = 1;
-    static char name[] = "test_bmpmenu";
-    static char* argv[] = {name, nullptr};
-    // Never deleted: at exit it would outlive Qt globals it still uses.
-    if (!QCoreApplication::instance())
-        new QApplication(argc, argv);
-}
-
 QString Text(int code)
 {
     return QStringLiteral("F%1").arg(code);
@@ -55,33 +46,7 @@ const QPoint kNowhere(760, 580);
 
 // The main window's stand-in: records the window messages it gets and may
 // react to them as the main window does.
-class Owner : public QWidget
-{
-public:
-    std::vector<ReceivedMessage> received;
-    std::function<void(const ReceivedMessage&)> onMessage;
-
-    std::vector<ReceivedMessage> Of(std::uint32_t number) const
-    {
-        std::vector<ReceivedMessage> found;
-        for (const ReceivedMessage& m : received)
-            if (m.message == number)
-                found.push_back(m);
-        return found;
-    }
-
-protected:
-    bool event(QEvent* e) override
-    {
-        if (e->type() != WindowMessageEvent::EventType())
-            return QWidget::event(e);
-        const auto* m = static_cast<const WindowMessageEvent*>(e);
-        received.push_back({m->message(), m->wParam(), m->lParam()});
-        if (onMessage)
-            onMessage(received.back());
-        return true;
-    }
-};
+using Owner = test::MessageRecorderOn<QWidget>;
 
 // Sees the messages a menu gets from its sub-menu.
 class MessageSpy : public QObject
@@ -114,15 +79,9 @@ void Drain()
     EXPECT_TRUE(WaitFor([&] { return hops >= 4; }));
 }
 
-class MenuTest : public testing::Test
+class MenuTest : public test::BuiltSkinTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        EnsureGuiApplication();
-        SetSkinProgramFolder(QStringLiteral(Q5_BIN_DIR));
-    }
-
     void SetUp() override
     {
         m_owner.setGeometry(10, 10, 150, 80);

@@ -1,6 +1,7 @@
 // The catalogue of button functions without the main window: label texts,
 // the left-click guard, menus per button, menu choices, programs and macros.
 #include "dialogs/warningdlg.h"
+#include "gui/guitest.h"
 #include "macros/keytables.h"
 #include "macros/macromodel.h"
 #include "mainwindow/bmpmenu.h"
@@ -26,37 +27,11 @@
 
 using namespace q5;
 using platform::ScriptedFileDialogs;
-using platform::WindowMessageEvent;
-using test::ReceivedMessage;
 
 namespace {
 
-void EnsureGuiApplication()
-{
-    static int argc = 1;
-    static char name[] = "test_catalogue";
-    static char* argv[] = {name, nullptr};
-    // Never deleted: at exit it would outlive Qt globals it still uses.
-    if (!QCoreApplication::instance())
-        new QApplication(argc, argv);
-}
-
 // The main window's stand-in: receives the menus' choices.
-class Owner : public QWidget
-{
-public:
-    std::vector<ReceivedMessage> received;
-
-protected:
-    bool event(QEvent* e) override
-    {
-        if (e->type() != WindowMessageEvent::EventType())
-            return QWidget::event(e);
-        const auto* m = static_cast<const WindowMessageEvent*>(e);
-        received.push_back({m->message(), m->wParam(), m->lParam()});
-        return true;
-    }
-};
+using Owner = test::MessageRecorderOn<QWidget>;
 
 SettingsRecord DefaultRecord()
 {
@@ -96,15 +71,9 @@ void WriteMacroList(const test::TempDataFolder& data, const QStringList& names)
         file.WriteString(QStringLiteral("MACRO_LIST"), QString::number(i + 1), names[i]);
 }
 
-class CatalogueTest : public testing::Test
+class CatalogueTest : public test::BuiltSkinTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        EnsureGuiApplication();
-        SetSkinProgramFolder(QStringLiteral(Q5_BIN_DIR));
-    }
-
     void SetUp() override
     {
         m_owner.setGeometry(20, 20, 400, 300);

@@ -3,6 +3,7 @@
 #include "platform/platformtest.h"
 #include "platform/windowbus.h"
 #include "skin/imageex.h"
+#include "support/guiapp.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -16,64 +17,35 @@
 
 using namespace q5;
 using platform::WindowBus;
-using platform::WindowMessageEvent;
 using test::ReceivedMessage;
 
 namespace {
 
-void EnsureGuiApplication()
-{
-    static int argc = 1;
-    static char name[] = "test_dlgloading";
-    static char* argv[] = {name, nullptr};
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Never deleted: at exit it would outlive Qt globals it still uses.
-    if (!QCoreApplication::instance())
-        new QApplication(argc, argv);
-}
-
 // Publishes the device host's title, records what reaches it and, when told
 // to, answers a request the way the device host does.
-class FakeHost : public QObject
+class FakeHost : public test::MessageRecorder
 {
 public:
-    explicit FakeHost(bool answers) : m_answers(answers), m_endpoint(CDlgLoading::HostTitle(), this)
+    explicit FakeHost(bool answers) : m_endpoint(CDlgLoading::HostTitle(), this)
     {
         EXPECT_TRUE(m_endpoint.isPublished());
+        if (answers)
+            onMessage = [](const ReceivedMessage& m) {
+                if (m.message == CDlgLoading::kApplyRequest)
+                    WindowBus::Post(CDlgLoading::Title(), CDlgLoading::kDone, 1, 0);
+            };
     }
 
-    std::vector<ReceivedMessage> received;
-
-    bool Received(std::uint32_t message) const
-    {
-        for (const ReceivedMessage& m : received)
-            if (m.message == message)
-                return true;
-        return false;
-    }
-
-protected:
-    bool event(QEvent* e) override
-    {
-        if (e->type() != WindowMessageEvent::EventType())
-            return QObject::event(e);
-        const auto* m = static_cast<WindowMessageEvent*>(e);
-        received.push_back({m->message(), m->wParam(), m->lParam()});
-        if (m->message() == CDlgLoading::kApplyRequest && m_answers)
-            WindowBus::Post(CDlgLoading::Title(), CDlgLoading::kDone, 1, 0);
-        return true;
-    }
+    bool Received(std::uint32_t message) const { return !Of(message).empty(); }
 
 private:
-    bool m_answers;
     platform::BusEndpoint m_endpoint;
 };
 
 class DlgLoadingTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { EnsureGuiApplication(); }
+    void SetUp() override { test::EnsureGuiApplication(); }
 
     // Runs the window modally with `whileOpen` called once it is open.
     static int RunWith(CDlgLoading& window, const std::function<void()>& whileOpen = {})

@@ -6,6 +6,7 @@
 #include "macros/keytables.h"
 #include "mainwindow/singlekey.h"
 #include "platform/platformtest.h"
+#include "support/guiapp.h"
 
 #include <QApplication>
 
@@ -22,23 +23,13 @@ using platform::WParam;
 
 namespace {
 
-void EnsureGuiApplication()
-{
-    static int argc = 1;
-    static char name[] = "test_keycapture";
-    static char* argv[] = {name, nullptr};
-    // Never deleted: at exit it would outlive Qt globals it still uses.
-    if (!QCoreApplication::instance())
-        new QApplication(argc, argv);
-}
-
 class KeyCaptureTest : public ::testing::Test
 {
 protected:
     // Nothing here should use the runtime folder; if Qt does, not the real one.
     q5::test::ScopedRuntimeDir m_runtime;
 
-    void SetUp() override { EnsureGuiApplication(); }
+    void SetUp() override { test::EnsureGuiApplication(); }
 };
 
 constexpr LParam kPress = 0;

@@ -3,6 +3,7 @@
 // windows and programs send it.
 #include "devicelink/dlgloading.h"
 #include "dialogs/warningdlg.h"
+#include "gui/guitest.h"
 #include "macros/keytables.h"
 #include "mainwindow/bmpmenu.h"
 #include "mainwindow/singlekey.h"
@@ -40,16 +41,6 @@ using test::WaitFor;
 
 namespace {
 
-void EnsureGuiApplication()
-{
-    static int argc = 1;
-    static char name[] = "test_mainwindow";
-    static char* argv[] = {name, nullptr};
-    // Never deleted: at exit it would outlive Qt globals it still uses.
-    if (!QCoreApplication::instance())
-        new QApplication(argc, argv);
-}
-
 const QString kProgramFolder = QStringLiteral(Q5_BIN_DIR "/");
 
 bool SameRecord(const SettingsRecord& a, const SettingsRecord& b)
@@ -57,13 +48,12 @@ bool SameRecord(const SettingsRecord& a, const SettingsRecord& b)
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-class MainWindowTest : public testing::Test
+class MainWindowTest : public test::BuiltSkinTest
 {
 protected:
     static void SetUpTestSuite()
     {
-        EnsureGuiApplication();
-        SetSkinProgramFolder(QStringLiteral(Q5_BIN_DIR));
+        BuiltSkinTest::SetUpTestSuite();
         // No device host runs here: the loading window gives up at once.
         CDlgLoading::SetDefaultTiming({10, 2000});
     }

@@ -3,6 +3,7 @@
 // driving it through the hook's report message.
 #include "mainwindow/singlekey.h"
 
+#include "gui/guitest.h"
 #include "mainwindow/keycapture.h"
 #include "platform/platformtest.h"
 #include "skin/bitmapbtn.h"
@@ -27,16 +28,6 @@ using platform::WParam;
 
 namespace {
 
-void EnsureGuiApplication()
-{
-    static int argc = 1;
-    static char name[] = "test_singlekey";
-    static char* argv[] = {name, nullptr};
-    // Never deleted: at exit it would outlive Qt globals it still uses.
-    if (!QCoreApplication::instance())
-        new QApplication(argc, argv);
-}
-
 CBitmapBtn* Control(QWidget& dialog, int number)
 {
     return dialog.findChild<CBitmapBtn*>(QStringLiteral("BUTTONPOS_%1").arg(number));
@@ -57,26 +48,7 @@ void SendMouse(QWidget* target, QEvent::Type type, QPoint global, Qt::MouseButto
     QCoreApplication::sendEvent(target, &event);
 }
 
-// Stands in for the main window: hands the hook's key reports to its capture.
-class CaptureOwner : public QObject
-{
-public:
-    KeyCapture capture;
-    int reportsHandled = 0;
-
-protected:
-    bool event(QEvent* e) override
-    {
-        if (e->type() != WindowMessageEvent::EventType())
-            return QObject::event(e);
-        const auto* m = static_cast<WindowMessageEvent*>(e);
-        if (m->message() == WM_KEYHOOK_REPORT) {
-            capture.HandleKeyReport(m->wParam(), m->lParam());
-            ++reportsHandled;
-        }
-        return true;
-    }
-};
+using CaptureOwner = test::KeyCaptureOwner;
 
 // Counts the key names a dialog is told.
 class ShowCounter : public QObject
@@ -94,18 +66,11 @@ protected:
     }
 };
 
-class SingleKeyTest : public ::testing::Test
+class SingleKeyTest : public test::ScopedBuiltSkinTest
 {
 protected:
     // Nothing here should use the runtime folder; if Qt does, not the real one.
     q5::test::ScopedRuntimeDir m_runtime;
-
-    void SetUp() override
-    {
-        EnsureGuiApplication();
-        SetSkinProgramFolder(QStringLiteral(Q5_BIN_DIR));
-    }
-    void TearDown() override { SetSkinProgramFolder(QString()); }
 
     // Runs the dialog modally; `during` runs inside its loop with the dialog
     // that Find() sees. A dialog `during` leaves open is cancelled, and the

@@ -5,6 +5,7 @@
 #include "mainwindow/keycapture.h"
 #include "mainwindow/singlekey.h"
 
+#include "gui/guitest.h"
 #include "platform/platformtest.h"
 #include "skin/skinwindow.h"
 #include "support/xvfb.h"
@@ -21,7 +22,6 @@
 
 using namespace q5;
 using platform::LParam;
-using platform::WindowMessageEvent;
 using platform::WParam;
 using q5::test::ReceivedMessage;
 using q5::test::RunXdotool;
@@ -31,53 +31,26 @@ namespace {
 
 const QString kLibrary = QStringLiteral(Q5_BIN_DIR "/" Q5_HOOK_LIBRARY_NAME);
 
-void EnsureGuiApplication()
-{
-    static int argc = 1;
-    static char name[] = "test_singlekey_x11";
-    static char* argv[] = {name, nullptr};
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Never deleted: at exit it would outlive Qt globals it still uses.
-    if (!QCoreApplication::instance())
-        new QApplication(argc, argv);
-}
-
 // The main window's part: records every hook report and hands key reports
 // to its capture.
-class CaptureOwner : public QObject
+class CaptureOwner : public test::KeyCaptureOwner
 {
 public:
-    KeyCapture capture;
-    std::vector<ReceivedMessage> reports;
-
     bool Has(std::uint32_t message, WParam wParam, LParam lParam) const
     {
-        return std::find(reports.begin(), reports.end(), ReceivedMessage{message, wParam, lParam}) !=
-               reports.end();
+        return std::find(received.begin(), received.end(), ReceivedMessage{message, wParam, lParam}) !=
+               received.end();
     }
     bool HasKey(WParam vk, LParam flags) const { return Has(WM_KEYHOOK_REPORT, vk, flags); }
     bool HasAnyKey(WParam vk) const
     {
-        return std::any_of(reports.begin(), reports.end(), [vk](const ReceivedMessage& m) {
+        return std::any_of(received.begin(), received.end(), [vk](const ReceivedMessage& m) {
             return m.message == WM_KEYHOOK_REPORT && m.wParam == vk;
         });
     }
-
-protected:
-    bool event(QEvent* e) override
-    {
-        if (e->type() != WindowMessageEvent::EventType())
-            return QObject::event(e);
-        const auto* m = static_cast<WindowMessageEvent*>(e);
-        reports.push_back({m->message(), m->wParam(), m->lParam()});
-        if (m->message() == WM_KEYHOOK_REPORT)
-            capture.HandleKeyReport(m->wParam(), m->lParam());
-        return true;
-    }
 };
 
-class SingleKeyX11Test : public ::testing::Test
+class SingleKeyX11Test : public test::ScopedBuiltSkinTest
 {
 protected:
     // Nothing here should use the runtime folder; if Qt does, not the real one.
@@ -85,14 +58,12 @@ protected:
 
     void SetUp() override
     {
-        EnsureGuiApplication();
-        SetSkinProgramFolder(QStringLiteral(Q5_BIN_DIR));
+        ScopedBuiltSkinTest::SetUp();
         ASSERT_TRUE(m_server.isRunning()) << m_server.errorString().toStdString();
         m_display.emplace(m_server.display());
         ASSERT_TRUE(QFileInfo::exists(kLibrary))
             << kLibrary.toStdString() << " is missing; build the KBHook target first";
     }
-    void TearDown() override { SetSkinProgramFolder(QString()); }
 
     q5::test::XvfbServer m_server;
     std::optional<q5::test::ScopedDisplay> m_display;
@@ -184,7 +155,7 @@ TEST_F(SingleKeyX11Test, MouseButtonsReachTheMouseHooksWindow)
     ASSERT_TRUE(RunXdotool({QStringLiteral("click"), QStringLiteral("3")}));
     ASSERT_TRUE(WaitFor([&] { return mouse.Has(WM_MOUSEHOOK_REPORT, 0x205, 0); }));
     EXPECT_TRUE(mouse.Has(WM_MOUSEHOOK_REPORT, 0x204, 0));
-    EXPECT_TRUE(keys.reports.empty());
+    EXPECT_TRUE(keys.received.empty());
     // Left to the destructor: both hooks are removed before the windows go.
 }
 

@@ -1,5 +1,6 @@
 // The message box, offscreen, on the generated default skin.
 #include "dialogs/warningdlg.h"
+#include "gui/guitest.h"
 #include "public/inifile.h"
 #include "skin/bitmapbtn.h"
 #include "skin/imageprocess.h"
@@ -22,18 +23,6 @@ using namespace q5;
 
 namespace {
 
-void EnsureGuiApplication()
-{
-    static int argc = 1;
-    static char name[] = "test_warningdlg";
-    static char* argv[] = {name, nullptr};
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Never deleted: at exit it would outlive Qt globals it still uses.
-    if (!QCoreApplication::instance())
-        new QApplication(argc, argv);
-}
-
 QString SkinFile(const char* name)
 {
     return QStringLiteral(Q5_BIN_DIR "/skins/") + QString::fromUtf8(name);
@@ -47,16 +36,9 @@ QString WarningString(int key)
         .GetString(QStringLiteral("STRING_WARNING"), QString::number(key), QString());
 }
 
-class WarningDlgTest : public ::testing::Test
+class WarningDlgTest : public test::ScopedBuiltSkinTest
 {
 protected:
-    void SetUp() override
-    {
-        EnsureGuiApplication();
-        SetSkinProgramFolder(QStringLiteral(Q5_BIN_DIR));
-    }
-    void TearDown() override { SetSkinProgramFolder(QString()); }
-
     // Runs Show with `act` applied to the open box; returns Show's result.
     static int ShowAndAct(QWidget* parent, int message, int kind,
                           const std::function<void(CWarningDlg&)>& act)

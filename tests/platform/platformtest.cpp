@@ -52,15 +52,6 @@ ScopedRuntimeDir::~ScopedRuntimeDir()
         ::unsetenv("XDG_RUNTIME_DIR");
 }
 
-bool MessageRecorder::event(QEvent* e)
-{
-    if (e->type() != platform::WindowMessageEvent::EventType())
-        return QObject::event(e);
-    const auto* m = static_cast<platform::WindowMessageEvent*>(e);
-    received.push_back({m->message(), m->wParam(), m->lParam()});
-    return true;
-}
-
 Peer::Peer()
 {
     EnsureApplication();
@@ -138,13 +129,19 @@ LogCapture::~LogCapture()
     g_capture = nullptr;
 }
 
-int LogCapture::Count(const char* category, const QString& text) const
+QStringList LogCapture::Lines(const char* category) const
 {
     const QString prefix = QString::fromUtf8(category) + QStringLiteral(": ");
-    int n = 0;
+    QStringList texts;
     for (const QString& line : m_lines)
-        n += line.startsWith(prefix) && line.contains(text) ? 1 : 0;
-    return n;
+        if (line.startsWith(prefix))
+            texts << line.mid(prefix.size());
+    return texts;
+}
+
+int LogCapture::Count(const char* category, const QString& text) const
+{
+    return int(Lines(category).filter(text).size());
 }
 
 } // namespace q5::test

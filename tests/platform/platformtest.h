@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <ostream>
 #include <vector>
 
 // What the platform tests share: an application object, a private runtime
@@ -51,14 +52,44 @@ struct ReceivedMessage
     bool operator==(const ReceivedMessage&) const = default;
 };
 
-class MessageRecorder : public QObject
+inline std::ostream& operator<<(std::ostream& os, const ReceivedMessage& m)
+{
+    return os << "{" << m.message << ", " << m.wParam << ", " << m.lParam << "}";
+}
+
+// Records the window messages that reach it; `onMessage`, when set, sees
+// each one once it is recorded. Base is QObject, or QWidget for a window
+// that holds controls.
+template <class Base> class MessageRecorderOn : public Base
 {
 public:
     std::vector<ReceivedMessage> received;
+    std::function<void(const ReceivedMessage&)> onMessage;
+
+    // The received messages with that number, in order.
+    std::vector<ReceivedMessage> Of(std::uint32_t number) const
+    {
+        std::vector<ReceivedMessage> found;
+        for (const ReceivedMessage& m : received)
+            if (m.message == number)
+                found.push_back(m);
+        return found;
+    }
 
 protected:
-    bool event(QEvent* e) override;
+    bool event(QEvent* e) override
+    {
+        if (e->type() != platform::WindowMessageEvent::EventType())
+            return Base::event(e);
+        const auto* m = static_cast<const platform::WindowMessageEvent*>(e);
+        received.push_back({m->message(), m->wParam(), m->lParam()});
+        if (onMessage)
+            onMessage(received.back());
+        return true;
+    }
 };
+
+using MessageRecorder = MessageRecorderOn<QObject>;
 
 // bus_peer in a process of its own, killed and reaped when the object goes.
 // Its standard output is collected line by line.
@@ -100,7 +131,9 @@ public:
     LogCapture& operator=(const LogCapture&) = delete;
 
     const QStringList& lines() const { return m_lines; }
-    // How many lines of that category contain `text`.
+    // The texts logged under that category, in order, without the prefix.
+    QStringList Lines(const char* category) const;
+    // How many of those texts contain `text`.
     int Count(const char* category, const QString& text) const;
 
 private:

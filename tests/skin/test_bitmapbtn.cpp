@@ -1,11 +1,12 @@
 // The skinned button, the skin fonts and the set-up every skinned window
 // shares, offscreen.
+#include "platform/platformtest.h"
 #include "skin/bitmapbtn.h"
 #include "skin/skinfonts.h"
 #include "skin/skinwindow.h"
+#include "support/guiapp.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
@@ -13,76 +14,18 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <vector>
 
 using namespace q5;
 using platform::LParam;
 using platform::WindowMessageEvent;
 using platform::WParam;
+using test::WaitFor;
 
 namespace {
-
-void EnsureApplication()
-{
-    static int argc = 1;
-    static char name[] = "test_bitmapbtn";
-    static char* argv[] = {name, nullptr};
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Never deleted: at exit it would outlive Qt globals it still uses.
-    if (!QCoreApplication::instance())
-        new QApplication(argc, argv);
-}
-
-// Runs the event loop until `done`; the deadline only stops a broken test
-// from hanging.
-bool WaitFor(const std::function<bool()>& done)
-{
-    QDeadlineTimer deadline(10000);
-    QTimer tick;
-    tick.start(5);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
-
-class SkinLogCapture
-{
-public:
-    SkinLogCapture()
-    {
-        s_lines = &m_lines;
-        m_previous =
-            qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& text) {
-                if (s_lines && context.category && QByteArray(context.category) == "q5.skin")
-                    s_lines->push_back(text);
-            });
-    }
-    ~SkinLogCapture()
-    {
-        qInstallMessageHandler(m_previous);
-        s_lines = nullptr;
-    }
-    const QStringList& lines() const { return m_lines; }
-    bool Mentions(const QString& text) const
-    {
-        return std::any_of(m_lines.begin(), m_lines.end(),
-                           [&](const QString& l) { return l.contains(text); });
-    }
-
-private:
-    static inline QStringList* s_lines = nullptr;
-    QStringList m_lines;
-    QtMessageHandler m_previous;
-};
 
 // The parent window: records the window messages it gets and whether the
 // watched button was held down at that moment.
@@ -143,7 +86,7 @@ constexpr QRgb kDisabled = qRgb(90, 90, 90);
 class ButtonTest : public testing::Test
 {
 protected:
-    static void SetUpTestSuite() { EnsureApplication(); }
+    static void SetUpTestSuite() { test::EnsureGuiApplication(); }
 
     void SetUp() override
     {
@@ -515,7 +458,7 @@ TEST_F(ButtonTest, TooltipTextAndActivation)
 
 TEST(SkinFonts, DesignedFacesResolveToTheSubstituteAtTheirCellHeight)
 {
-    EnsureApplication();
+    test::EnsureGuiApplication();
     const QFont regular = SkinFont(kFaceRegular, 14);
     const QFont bold = SkinFont(kFaceBold, 15);
     EXPECT_EQ(QFontInfo(regular).family(), QStringLiteral("Open Sans"));
@@ -539,7 +482,7 @@ protected:
     static constexpr int kW = 80;
     static constexpr int kH = 60;
 
-    static void SetUpTestSuite() { EnsureApplication(); }
+    static void SetUpTestSuite() { test::EnsureGuiApplication(); }
 
     void SetUp() override
     {
@@ -663,10 +606,10 @@ TEST_F(SkinWindowTest, WithoutADisabledPictureButtonsUseMain)
 
 TEST_F(SkinWindowTest, MissingPicturesAreLoggedAndTheWindowStillOpens)
 {
-    SkinLogCapture log;
+    test::LogCapture log;
     CSkinWindow window(QStringLiteral("skin_test"));
     window.LoadSkin(QStringLiteral("Screen_1"));
-    EXPECT_TRUE(log.Mentions(Skins(u"absent.bmp")));
+    EXPECT_GT(log.Count("q5.skin", Skins(u"absent.bmp")), 0);
     // The size comes from the pictures that did load.
     EXPECT_EQ(window.size(), QSize(kW, kH));
     CBitmapBtn* button = window.AddButton(QStringLiteral("BUTTONPOS"), 1);
@@ -676,7 +619,7 @@ TEST_F(SkinWindowTest, MissingPicturesAreLoggedAndTheWindowStillOpens)
     // An all-white mask would hide the window for good; it stays rectangular.
     window.FinishSkin();
     EXPECT_TRUE(window.mask().isEmpty());
-    EXPECT_TRUE(log.Mentions(QStringLiteral("no inside pixel")));
+    EXPECT_GT(log.Count("q5.skin", QStringLiteral("no inside pixel")), 0);
 
     window.show();
     EXPECT_TRUE(window.isVisible());
@@ -685,11 +628,11 @@ TEST_F(SkinWindowTest, MissingPicturesAreLoggedAndTheWindowStillOpens)
 
 TEST_F(SkinWindowTest, AMissingSkinFileLogsAndBuildsNothingBroken)
 {
-    SkinLogCapture log;
+    test::LogCapture log;
     CSkinWindow window(QStringLiteral("skin_none"));
     window.resize(50, 40);
     window.LoadSkin();
-    EXPECT_TRUE(log.Mentions(QStringLiteral("skin_none.ini")));
+    EXPECT_GT(log.Count("q5.skin", QStringLiteral("skin_none.ini")), 0);
     EXPECT_EQ(window.size(), QSize(50, 40));
     CBitmapBtn* button = window.AddButton(QStringLiteral("BUTTONPOS"), 1);
     EXPECT_EQ(button->geometry().size(), QSize(0, 0));

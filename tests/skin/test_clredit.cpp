@@ -1,9 +1,10 @@
 #include "skin/clredit.h"
 
+#include "platform/platformtest.h"
+#include "support/guiapp.h"
+
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QImage>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -11,31 +12,12 @@ namespace {
 
 using q5::CClrEdit;
 
-void EnsureApp()
-{
-    static int argc = 1;
-    static char name[] = "test_clredit";
-    static char* argv[] = {name, nullptr};
-    static auto* app = new QApplication(argc, argv); // lives until the process ends
-    Q_UNUSED(app);
-}
-
-template <class Pred> bool WaitFor(Pred done, int ms = 5000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents();
-        QThread::msleep(5);
-    }
-    return true;
-}
+using q5::test::WaitFor;
 
 class ClrEditTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { EnsureApp(); }
+    void SetUp() override { q5::test::EnsureGuiApplication(); }
 };
 
 TEST_F(ClrEditTest, CapReplacesOnlyLeadingNumbersAboveTheLimit)

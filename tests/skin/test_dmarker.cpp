@@ -2,6 +2,7 @@
 
 #include "platform/windowmessage.h"
 #include "skin/skinpalette.h"
+#include "support/guiapp.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -17,15 +18,6 @@
 
 namespace q5 {
 namespace {
-
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "test_dmarker";
-    static char* argv[] = {name, nullptr};
-    static auto* app = new QApplication(argc, argv); // never deleted: Qt dislikes teardown at exit
-    return *app;
-}
 
 constexpr int kId = 10006;
 const QRect kRect(40, 10, 100, 12); // owner coordinates: left 40, width 100
@@ -102,7 +94,7 @@ protected:
     void Move(int x) { Mouse(QEvent::MouseMove, x, Qt::NoButton); }
     void Release(int x) { Mouse(QEvent::MouseButtonRelease, x, Qt::LeftButton, Qt::NoButton); }
 
-    QApplication& app = App(); // before any widget
+    test::GuiApplicationFirst m_app; // before any widget
     Owner owner;
     CDMarker* marker = nullptr;
 };
@@ -268,7 +260,7 @@ TEST_F(DMarkerTest, DragRepaintsWithTheNewValue)
 
 TEST(DMarkerFallback, WithoutPicturesDrawsFlatColoursAndSurvivesDegenerateInput)
 {
-    App();
+    test::EnsureGuiApplication();
     Owner owner;
     owner.resize(200, 40);
     auto* marker = new CDMarker;

@@ -1,7 +1,9 @@
 #include "skin/imageex.h"
 
 #include "../../tools/resgen/gifwriter.h"
+#include "platform/platformtest.h"
 #include "resources/resourcepaths.h"
+#include "support/guiapp.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -10,13 +12,11 @@
 #include <QIcon>
 #include <QPainter>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -29,29 +29,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "test_imageex";
-    static char* argv[] = {name, nullptr};
-    static auto* app = new QApplication(argc, argv); // never deleted: Qt dislikes teardown at exit
-    return *app;
-}
-
-// Runs the event loop until `done` holds; false when `limit` passed first.
-bool WaitUntil(const std::function<bool()>& done, Clock::duration limit = 10s)
-{
-    QTimer tick; // wakes the loop so that the limit is noticed
-    tick.start(10);
-    const auto deadline = Clock::now() + limit;
-    while (!done()) {
-        if (Clock::now() > deadline)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
 
 const QRgb kBackground = qRgb(0, 0x80, 0);
 const QRgb kFrameColours[] = {qRgb(0xB7, 0x22, 0x86), qRgb(0x4F, 0x18, 0x80), qRgb(0xF0, 0xF0, 0x20),
@@ -81,7 +58,7 @@ class ImageExTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        App();
+        test::EnsureGuiApplication();
         ASSERT_TRUE(m_dir.isValid());
         window = std::make_unique<QWidget>();
         window->resize(120, 120);
@@ -91,7 +68,7 @@ protected:
         window->setAutoFillBackground(true);
         window->show();
         ASSERT_TRUE(
-            WaitUntil([this] { return window->windowHandle() && window->windowHandle()->isExposed(); }));
+            test::WaitFor([this] { return window->windowHandle() && window->windowHandle()->isExposed(); }));
     }
 
     QString Write(const QString& name, const QByteArray& bytes)
@@ -168,7 +145,7 @@ TEST_P(ImageExTimingTest, FramesPlayInOrderForAtLeastTheirDelays)
     EXPECT_EQ(Views().front()->geometry(), QRect(5, 7, 16, 16));
 
     const std::size_t wanted = 2 * static_cast<std::size_t>(count) + 1; // a cycle and a half
-    ASSERT_TRUE(WaitUntil([&] { return log.shown.size() >= wanted; }));
+    ASSERT_TRUE(test::WaitFor([&] { return log.shown.size() >= wanted; }));
 
     const auto& frames = log.shown;
     for (std::size_t i = 0; i + 1 < frames.size(); ++i) {
@@ -191,7 +168,7 @@ TEST_F(ImageExTest, DrawsOnTheWindowAndStopsAtOnceDuringALongDelay)
     log.Attach(*image);
     image->StartAnimation(window.get(), 0, 0);
     image->StartAnimation(window.get(), 20, 30); // a second call only moves it
-    ASSERT_TRUE(WaitUntil([&] { return !log.shown.empty(); }));
+    ASSERT_TRUE(test::WaitFor([&] { return !log.shown.empty(); }));
 
     QImage shot = window->grab().toImage();
     EXPECT_EQ(shot.pixel(20 + 8, 30 + 8), kFrameColours[0]);
@@ -216,11 +193,11 @@ TEST_F(ImageExTest, SurvivesItsWindow)
     FrameLog log;
     log.Attach(image);
     image.StartAnimation(window.get(), 0, 0);
-    ASSERT_TRUE(WaitUntil([&] { return log.shown.size() >= 2; }));
+    ASSERT_TRUE(test::WaitFor([&] { return log.shown.size() >= 2; }));
     window.reset(); // the view goes with its window; the worker keeps running harmlessly
     const std::size_t painted = log.shown.size();
     const int at = image.GetFramePosition();
-    ASSERT_TRUE(WaitUntil([&] { return image.GetFramePosition() != at; }));
+    ASSERT_TRUE(test::WaitFor([&] { return image.GetFramePosition() != at; }));
     EXPECT_EQ(log.shown.size(), painted);
 }
 
@@ -297,7 +274,7 @@ TEST_F(ImageExTest, MissingResourceIsNotInitialized)
 
 TEST(ProgramResources, LoadingAnimationArrowsAndIcon)
 {
-    App();
+    test::EnsureGuiApplication();
     ImageEx loading(resources::LoadingGifType(), resources::LoadingGifName());
     ASSERT_TRUE(loading.IsInitialized());
     ASSERT_EQ(loading.GetLastStatus(), ImageEx::Status::Ok);

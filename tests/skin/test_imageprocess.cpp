@@ -2,6 +2,9 @@
 // window shapes from masks and state-image cutting.
 #include "skin/imageprocess.h"
 
+#include "platform/platformtest.h"
+#include "support/guiapp.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QPainter>
@@ -16,44 +19,6 @@
 using namespace q5;
 
 namespace {
-
-void EnsureApplication()
-{
-    static int argc = 1;
-    static char name[] = "test_imageprocess";
-    static char* argv[] = {name, nullptr};
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Never deleted: at exit it would outlive Qt globals it still uses.
-    if (!QCoreApplication::instance())
-        new QApplication(argc, argv);
-}
-
-// Collects what the skin category logs while it lives.
-class SkinLogCapture
-{
-public:
-    SkinLogCapture()
-    {
-        s_lines = &m_lines;
-        m_previous =
-            qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& text) {
-                if (s_lines && context.category && QByteArray(context.category) == "q5.skin")
-                    s_lines->push_back(text);
-            });
-    }
-    ~SkinLogCapture()
-    {
-        qInstallMessageHandler(m_previous);
-        s_lines = nullptr;
-    }
-    const QStringList& lines() const { return m_lines; }
-
-private:
-    static inline QStringList* s_lines = nullptr;
-    QStringList m_lines;
-    QtMessageHandler m_previous;
-};
 
 // ---------------------------------------------------------------------------
 // Position records
@@ -204,7 +169,7 @@ struct MaskCase
 
 TEST(RegionFromMask, MasksOfKnownShapes)
 {
-    EnsureApplication();
+    test::EnsureGuiApplication();
     const MaskCase cases[] = {
         {"disc: one run per row spanning the chord", [] { return Disc(41, 3); },
          [](const QImage& mask, const QRegion& region, int y) {
@@ -264,7 +229,7 @@ TEST(RegionFromMask, MasksOfKnownShapes)
 
 TEST(RegionFromMask, AllWhiteIsEmptyButPresentAndNoImageIsNone)
 {
-    EnsureApplication();
+    test::EnsureGuiApplication();
     const std::optional<QRegion> blank = RegionFromMask(WhiteImage(30, 20));
     ASSERT_TRUE(blank.has_value());
     EXPECT_TRUE(blank->isEmpty());
@@ -398,7 +363,7 @@ QByteArray SolidGif(int w, int h, QRgb colour)
 class PictureFiles : public testing::Test
 {
 protected:
-    static void SetUpTestSuite() { EnsureApplication(); }
+    static void SetUpTestSuite() { test::EnsureGuiApplication(); }
 
     QString Path(const char* name) const { return m_dir.filePath(QString::fromUtf8(name)); }
 
@@ -469,12 +434,12 @@ TEST_F(PictureFiles, BadFilesGiveANullPictureAndALogLineNamingThem)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.path.toStdString());
-        SkinLogCapture log;
+        test::LogCapture log;
         EXPECT_TRUE(LoadImageFile(row.path).isNull());
-        ASSERT_EQ(log.lines().size(), 1);
-        EXPECT_TRUE(log.lines().front().contains(row.path)) << log.lines().front().toStdString();
-        EXPECT_TRUE(log.lines().front().contains(QString::fromUtf8(row.reason)))
-            << log.lines().front().toStdString();
+        const QStringList lines = log.Lines("q5.skin");
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_TRUE(lines.front().contains(row.path)) << lines.front().toStdString();
+        EXPECT_TRUE(lines.front().contains(QString::fromUtf8(row.reason))) << lines.front().toStdString();
     }
 }
 
@@ -492,7 +457,7 @@ QPixmap Gradient(int w, int h)
 
 TEST(CopyBitmapRect, CutsThePieceAtTheRectangle)
 {
-    EnsureApplication();
+    test::EnsureGuiApplication();
     QPixmap target;
     ASSERT_TRUE(CopyBitmapRect(target, Gradient(100, 80), 10, 20, 40, 35));
     ASSERT_EQ(target.size(), QSize(30, 15));
@@ -503,7 +468,7 @@ TEST(CopyBitmapRect, CutsThePieceAtTheRectangle)
 
 TEST(CopyBitmapRect, OffThePictureIsBlackAndTheSizeIsKept)
 {
-    EnsureApplication();
+    test::EnsureGuiApplication();
     QPixmap target;
     ASSERT_TRUE(CopyBitmapRect(target, Gradient(50, 50), 40, -5, 60, 5));
     ASSERT_EQ(target.size(), QSize(20, 10));
@@ -515,7 +480,7 @@ TEST(CopyBitmapRect, OffThePictureIsBlackAndTheSizeIsKept)
 
 TEST(CopyBitmapRect, NullSourceLeavesTheTargetAndEmptyRectangleClearsIt)
 {
-    EnsureApplication();
+    test::EnsureGuiApplication();
     QPixmap target = Gradient(4, 4);
     EXPECT_FALSE(CopyBitmapRect(target, QPixmap(), 0, 0, 2, 2));
     EXPECT_EQ(target.size(), QSize(4, 4));

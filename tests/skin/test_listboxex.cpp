@@ -1,15 +1,15 @@
 #include "skin/listboxex.h"
 
+#include "platform/platformtest.h"
 #include "platform/windowmessage.h"
 #include "resources/resourcepaths.h"
+#include "support/guiapp.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QThread>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -22,64 +22,23 @@ namespace {
 
 using q5::CListBoxEx;
 using q5::platform::LParam;
-using q5::platform::WindowMessageEvent;
 using q5::platform::WParam;
 
 constexpr q5::ColorRef kBackground = 0x400000; // dark blue
 constexpr q5::ColorRef kHighlight = 0x80184F;
 constexpr q5::ColorRef kWhite = 0xFFFFFF;
 
-void EnsureApp()
-{
-    static int argc = 1;
-    static char name[] = "test_listboxex";
-    static char* argv[] = {name, nullptr};
-    static auto* app = new QApplication(argc, argv); // lives until the process ends
-    Q_UNUSED(app);
-}
+using q5::test::WaitFor;
 
-template <class Pred> bool WaitFor(Pred done, int ms = 5000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents();
-        QThread::msleep(2);
-    }
-    return true;
-}
-
-struct Message
-{
-    std::uint32_t message;
-    WParam wParam;
-    LParam lParam;
-    bool operator==(const Message&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Message& m)
-{
-    return os << "{" << m.message << ", " << m.wParam << ", " << m.lParam << "}";
-}
+using Message = q5::test::ReceivedMessage;
 
 // A window that keeps the messages and the keys that reach it.
-class Sink : public QWidget
+class Sink : public q5::test::MessageRecorderOn<QWidget>
 {
 public:
-    std::vector<Message> messages;
     std::vector<int> keys;
 
 protected:
-    bool event(QEvent* e) override
-    {
-        if (e->type() == WindowMessageEvent::EventType()) {
-            const auto* m = static_cast<WindowMessageEvent*>(e);
-            messages.push_back({m->message(), m->wParam(), m->lParam()});
-            return true;
-        }
-        return QWidget::event(e);
-    }
     void keyPressEvent(QKeyEvent* e) override { keys.push_back(e->key()); }
 };
 
@@ -142,7 +101,7 @@ class ListBoxExTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        EnsureApp();
+        q5::test::EnsureGuiApplication();
         window = std::make_unique<Sink>();
         window->resize(240, 200);
         notify = std::make_unique<Sink>();
@@ -185,7 +144,7 @@ protected:
     std::vector<Message> Posted(Sink& sink)
     {
         QCoreApplication::sendPostedEvents();
-        return sink.messages;
+        return sink.received;
     }
 
     std::unique_ptr<Sink> window;
@@ -381,7 +340,7 @@ TEST_F(ListBoxExTest, LeftPressReportsTheEntryToTheParent)
     EXPECT_TRUE(list->item(2)->isSelected());
     EXPECT_EQ(Posted(*window), (std::vector<Message>{{13314, 2, 0}, {13314, 2, 0}}));
     EXPECT_EQ(userSelections, 1);
-    EXPECT_TRUE(notify->messages.empty());
+    EXPECT_TRUE(notify->received.empty());
 }
 
 TEST_F(ListBoxExTest, RightClickSelectsQuietlyAndReports)
@@ -410,8 +369,8 @@ TEST_F(ListBoxExTest, RightClickSelectsQuietlyAndReports)
     Show();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        window->messages.clear();
-        notify->messages.clear();
+        window->received.clear();
+        notify->received.clear();
         if (c.entries == 0)
             list->clear();
         list->setCurrentRow(c.entries ? 0 : -1);
@@ -550,7 +509,7 @@ TEST_F(ListBoxExRenameTest, OneEditorInTheProgramAndCommitsGoToTheOwnList)
     Key(Editor(), Qt::Key_Return);
     ASSERT_TRUE(EditorClosed());
     EXPECT_EQ(Posted(*notify), (std::vector<Message>{{13313, 0, 0}}));
-    EXPECT_TRUE(otherNotify.messages.empty());
+    EXPECT_TRUE(otherNotify.received.empty());
 
     // A list destroyed with its editor open does not block the others.
     list->setCurrentRow(0);
