@@ -67,16 +67,22 @@ bool ReadMacroBlock(const QString& path, MacroEntry (&entries)[kMacroEntries])
     return false;
 }
 
+// The macro file a command names, with its entries; nothing (after a message)
+// when it is missing or its block is damaged.
+std::optional<QString> ReadMacroFile(const Invocation& call, MacroEntry (&entries)[kMacroEntries])
+{
+    std::optional<QString> path = SourceFile(call, NamedFile::Macro);
+    if (!path || !ReadMacroBlock(*path, entries))
+        return std::nullopt;
+    return path;
+}
+
 } // namespace
 
 int MacroShow(const Invocation& call)
 {
-    const std::optional<QString> path = SourceFile(call, NamedFile::Macro);
-    if (!path)
-        return kExitFailed;
-
     MacroEntry entries[kMacroEntries] = {};
-    if (!ReadMacroBlock(*path, entries))
+    if (!ReadMacroFile(call, entries))
         return kExitFailed;
     QString text;
     for (const EventRow& row : EventRows(entries)) {
@@ -91,13 +97,10 @@ int MacroShow(const Invocation& call)
 
 int MacroCompile(const Invocation& call)
 {
-    const std::optional<QString> path = SourceFile(call, NamedFile::Macro);
-    if (!path)
-        return kExitFailed;
-
     // Read only to refuse a damaged file; the compile reads the file itself.
     MacroEntry entries[kMacroEntries] = {};
-    if (!ReadMacroBlock(*path, entries))
+    const std::optional<QString> path = ReadMacroFile(call, entries);
+    if (!path)
         return kExitFailed;
 
     ButtonAssignment button;

@@ -7,14 +7,6 @@
 
 namespace q5 {
 
-namespace {
-
-// The pictures draw the greyed entry in the normal look, so only its caption
-// tells it apart.
-constexpr ColorRef kGreyedCaption = 0x707070;
-
-} // namespace
-
 CSubBmpMenu::CSubBmpMenu(int parentPosition, std::vector<BmpMenuItem> items, CBmpMenu* menu)
     : QWidget(menu, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus), m_menu(menu),
       m_parentPosition(parentPosition), m_items(std::move(items))
@@ -84,7 +76,9 @@ void CSubBmpMenu::Create()
         button->SetTooltipText(item.name, true);
         if (item.id == kGreyedMenuId) {
             button->setEnabled(false);
-            button->SetTextColors(kGreyedCaption, kGreyedCaption);
+            // The pictures draw the greyed entry in the normal look, so only its
+            // caption tells it apart.
+            button->SetTextColors(SkinPalette::kGreyed, SkinPalette::kGreyed);
         }
         connect(button, &CBitmapBtn::clicked, this, [this, p] { OnItemClicked(p); });
         m_buttons.push_back(button);

@@ -31,6 +31,7 @@ inline constexpr ColorRef kAccent = 0x8622B7;     // hovered and current caption
 inline constexpr ColorRef kSelection = 0x80184F;  // selected list entries (#4F1880)
 inline constexpr ColorRef kRuling = 0x686868;     // list ruling lines
 inline constexpr ColorRef kButtonFill = 0x0000FF; // flat fill of a skinned button (red) until set
+inline constexpr ColorRef kGreyed = 0x707070;     // captions of entries that cannot be chosen
 
 } // namespace SkinPalette
 
