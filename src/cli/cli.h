@@ -45,8 +45,6 @@ int Fail(const QString& message);
 // around it. Throws UsageError naming `what` when the text is not a number in
 // [min, max].
 qint64 ParseNumber(const QString& text, qint64 min, qint64 max, const QString& what);
-// 0..15 for an ASCII hex digit, else -1.
-int HexDigitValue(QChar c);
 // "0x" and two uppercase hex digits.
 QString HexByte(std::uint8_t value);
 

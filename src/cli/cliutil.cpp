@@ -1,5 +1,7 @@
 #include "cli/cli.h"
 
+#include "public/inidocument.h"
+
 #include <QFileInfo>
 
 #include <cstdio>
@@ -47,7 +49,7 @@ qint64 ParseNumber(const QString& text, qint64 min, qint64 max, const QString& w
         throw bad();
     qint64 value = 0;
     for (const QChar c : digits) {
-        const int d = HexDigitValue(c);
+        const int d = HexDigitValue(c.unicode());
         if (d < 0 || d >= base)
             throw bad();
         value = value * base + d;
@@ -57,18 +59,6 @@ qint64 ParseNumber(const QString& text, qint64 min, qint64 max, const QString& w
     if (value < min || value > max)
         throw bad();
     return value;
-}
-
-int HexDigitValue(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    return -1;
 }
 
 QString HexByte(std::uint8_t value)

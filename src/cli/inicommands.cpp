@@ -104,7 +104,7 @@ int IniSetStruct(const Invocation& call)
     const QString& hex = a[3];
     // QByteArray::fromHex skips what is not a digit, so check first.
     const bool digitsOnly =
-        std::all_of(hex.cbegin(), hex.cend(), [](QChar c) { return HexDigitValue(c) >= 0; });
+        std::all_of(hex.cbegin(), hex.cend(), [](QChar c) { return HexDigitValue(c.unicode()) >= 0; });
     if (hex.size() % 2 != 0 || !digitsOnly)
         throw UsageError{QStringLiteral("HEX must be an even number of hex digits, not '%1'").arg(hex)};
     if (hex.size() / 2 > kMaxStructBytes)

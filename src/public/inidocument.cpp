@@ -127,17 +127,6 @@ void EncodeUtf8Lossless(QStringView text, QByteArray& out)
     }
 }
 
-int HexDigit(char16_t c)
-{
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    return -1;
-}
-
 bool HasLineBreakOrNul(QStringView v)
 {
     for (QChar c : v) {
@@ -159,6 +148,17 @@ bool IsWritableKey(QStringView name)
 }
 
 } // namespace
+
+int HexDigitValue(char16_t c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    return -1;
+}
 
 IniDocument::Line IniDocument::MakeLine(QString text, LineEnd end, bool* isHeader, QString* headerName)
 {
@@ -398,8 +398,8 @@ bool IniDocument::GetStruct(const QString& section, const QString& key, void* ds
     QByteArray bytes(static_cast<qsizetype>(size), Qt::Uninitialized);
     unsigned sum = 0;
     for (std::size_t i = 0; i <= size; ++i) {
-        int hi = HexDigit(v[static_cast<qsizetype>(2 * i)].unicode());
-        int lo = HexDigit(v[static_cast<qsizetype>(2 * i + 1)].unicode());
+        int hi = HexDigitValue(v[static_cast<qsizetype>(2 * i)].unicode());
+        int lo = HexDigitValue(v[static_cast<qsizetype>(2 * i + 1)].unicode());
         if (hi < 0 || lo < 0)
             return false;
         auto b = static_cast<unsigned char>((hi << 4) | lo);

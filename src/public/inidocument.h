@@ -9,6 +9,10 @@
 
 namespace q5 {
 
+// 0..15 for a hexadecimal digit of either case, else -1: the digits a block
+// value may hold.
+int HexDigitValue(char16_t c);
+
 enum class IniEncoding : std::uint8_t
 {
     Utf8,
