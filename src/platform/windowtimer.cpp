@@ -12,11 +12,11 @@ WindowTimers::WindowTimers(Callback onTimer, QObject* parent) : QObject(parent),
 
 void WindowTimers::SetTimer(TimerId id, int milliseconds)
 {
-    if (milliseconds < 0) {
-        qCWarning(lcPlatform) << "timer" << id << "asked for" << milliseconds << "ms, using 0";
-        milliseconds = 0;
-    }
-    // The panel slides in 1 ms steps; a coarse timer would stretch those.
+    // The windows were timed against a window timer that never fires more
+    // often than every 10 ms: the panel's "1 ms" slide steps really take 10 ms
+    // each, and the slide would flash by in a blink at the asked-for period.
+    if (milliseconds < kMinimumPeriodMs)
+        milliseconds = kMinimumPeriodMs;
     m_timers[id].start(milliseconds, Qt::PreciseTimer, this);
 }
 

@@ -4,6 +4,7 @@
 #include "platform/windowtimer.h"
 #include "platformtest.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -104,6 +105,20 @@ TEST(WindowTimers, FireWithTheirOwnNumbersUntilKilled)
     EXPECT_EQ(ticks[1], 3);
     EXPECT_EQ(ticks[7], sevenAtKill);
     EXPECT_EQ(ticks.size(), 3u) << "no number the program did not set";
+}
+
+TEST(WindowTimers, PeriodsBelowTenMillisecondsRunAtTen)
+{
+    test::EnsureApplication();
+    int ticks = 0;
+    WindowTimers owner([&](WindowTimers::TimerId) { ++ticks; });
+    QElapsedTimer clock;
+    clock.start();
+    owner.SetTimer(101, 1);
+    ASSERT_TRUE(test::WaitFor([&] { return ticks >= 5; }));
+    // Five ticks at the raised period cannot come sooner than 50 ms; at the
+    // asked-for 1 ms they would come in about 5.
+    EXPECT_GE(clock.elapsed(), 5 * WindowTimers::kMinimumPeriodMs - 2);
 }
 
 TEST(PlatformServices, StartsProgramsWithTheirArgumentsAsGiven)

@@ -163,6 +163,7 @@ std::vector<StringSection> BuildTable()
              {17, QStringLiteral("Your settings are saved, but the mouse service did not take them over. "
                                  "Check that the mouse is connected and the device service is running, "
                                  "then press Apply again.")},
+             {18, QStringLiteral("This name cannot be used for a file. Please choose another one.")},
          }});
 
     // Every code a menu offers or a label can show. The headers 1, 7, 18, 26
