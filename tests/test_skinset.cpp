@@ -346,6 +346,11 @@ TEST_F(SkinSetTest, StringTableHasEveryText)
                 << n.section << " " << key;
         }
     }
+    // The support button opens a section of the help page shipped beside the program.
+    const QString support = strings.GetString(S("LINKS"), S("Support"));
+    ASSERT_EQ(support, S("help/index.html#support"));
+    const QByteArray help = test::ReadFile(ProgramFolder() + S("help/index.html"));
+    EXPECT_TRUE(help.contains("<h2 id=\"support\">"));
     EXPECT_EQ(
         strings.GetString(S("STRING_WARNING"), S("17")),
         S("Your settings are saved, but the mouse service did not take them over. Check that the mouse is "

@@ -186,7 +186,7 @@ one.</p>
   <tr><th>Lift-off distance</th><td>How far the mouse can be lifted before the sensor stops tracking.</td></tr>
 </table>
 <h3>Support</h3>
-<p>Opens the maker's support page in your web browser.</p>
+<p>Opens the <a href="#support">support section</a> of this page in your web browser.</p>
 
 <h2>The macro editor</h2>
 <ol>
@@ -229,6 +229,26 @@ does not answer, your settings are still saved and the program tells you so: sta
 mouse is connected, and press <span class="ui">Apply</span> again.</p>
 <p class="note">When the program starts without a mouse connected, it says so and closes. Connect the mouse,
 make sure the device service is running, and start the program again.</p>
+
+<h2 id="support">Support: when the mouse does not take your settings</h2>
+<ol>
+  <li>Check that the mouse is plugged in. Try another USB port, directly on the computer rather than on a
+      hub.</li>
+  <li>Check that the device service runs: it is the program <code>devicehost</code> beside this program.
+      Without it, <span class="ui">Apply</span> saves your settings but the mouse keeps its old ones, and the
+      program says so.</li>
+  <li>Press <span class="ui">Apply</span> again once the service runs; the program sends the settings again
+      even when nothing changed since.</li>
+  <li>If a profile behaves strangely, switch to <i>Default</i>, or make a new profile from the factory
+      settings in the profile list, and compare.</li>
+</ol>
+<div class="card">
+<h3>Starting again from the factory settings</h3>
+<p>Close the program, then move the folder <code>~/.config/Q5/Gaming Mouse/</code> somewhere else (keep it:
+it holds your profiles and macros). On its next start the program makes the folder anew with the profile
+<i>Default</i>. Copy back the profile files (<code>Profiles/*.ini</code>) and macro files
+(<code>Macros/*.mco</code>) you want, and add them with <span class="ui">Import</span>.</p>
+</div>
 
 <h2>Where your settings are kept</h2>
 <p>In <code>~/.config/Q5/Gaming Mouse/</code> (or under <code>$XDG_CONFIG_HOME</code>): one file per profile in

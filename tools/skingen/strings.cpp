@@ -253,6 +253,10 @@ QByteArray StringIni()
         for (const auto& [key, text] : s.entries)
             doc.WriteString(s.name, QString::number(key), text);
     }
+    // Addresses are skin data like every text. A relative one is a page
+    // shipped in the program folder.
+    doc.WriteString(QStringLiteral("LINKS"), QStringLiteral("Support"),
+                    QStringLiteral("help/index.html#support"));
     return doc.Serialize();
 }
 
