@@ -10,10 +10,15 @@
 #include "support/guiapp.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QObject>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <type_traits>
 
 namespace q5::test {
 
@@ -40,6 +45,28 @@ protected:
     void SetUp() override { UseBuiltSkins(); }
     void TearDown() override { SetSkinProgramFolder(QString()); }
 };
+
+// What ExecAndAct returns when the action left the dialog open.
+inline constexpr int kLeftOpen = -1;
+
+// Runs `dialog` modally, applies `act` to it once its loop runs, and returns
+// exec()'s result; a dialog the action did not end is ended with kLeftOpen,
+// so the test goes on.
+template <class Dialog>
+int ExecAndAct(Dialog& dialog, const std::type_identity_t<std::function<void(Dialog&)>>& act)
+{
+    bool acted = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        EXPECT_EQ(QApplication::activeModalWidget(), &dialog) << "the dialog runs modally";
+        acted = true;
+        act(dialog);
+        if (dialog.isVisible())
+            dialog.done(kLeftOpen);
+    });
+    const int result = dialog.exec();
+    EXPECT_TRUE(acted);
+    return result;
+}
 
 // Counts the windows of type `Window` that were shown, whoever showed them.
 template <class Window> class WindowShowWatch : public QObject
