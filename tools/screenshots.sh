@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the screenshots in docs/screenshots/ from the built program on a
 # private Xvfb: the main window, an open menu with its sub-menu, the single-key
-# dialog and both kinds of warning box. Usage: tools/screenshots.sh [BUILD_DIR]
+# dialog, both kinds of warning box, and the settings panel on each page with
+# its resolution and colour pop-ups. Usage: tools/screenshots.sh [BUILD_DIR]
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/common.sh"
 root=$Q5_ROOT
@@ -80,5 +81,45 @@ click_main BUTTONPOS 8
 xdotool search --sync --onlyvisible --name '^CWarningDlg$' >/dev/null
 sleep 0.3
 "$shot" "$out/warning-two-buttons.png" CWarningDlg
+xdotool key Escape
+
+# The settings panel out, on each of its pages. The main window moves right
+# first, so the panel has room on the screen.
+xdotool search --sync --onlyvisible --name '^Q5_Gaming_Config$' windowmove 250 60
+sleep 0.3
+click_main BUTTONPOS 15
+xdotool search --sync --onlyvisible --name '^CLeftDlg$' >/dev/null
+sleep 1
+click_panel() { # KEY
+    read -r px py <<<"$(window_xy CLeftDlg)"
+    read -r cx cy <<<"$(control_centre skin_left BUTTON_INFO "$1")"
+    xdotool mousemove $((px + cx)) $((py + cy)) click 1
+}
+"$shot" "$out/panel-macros.png" Q5_Gaming_Config CLeftDlg
+click_panel 2
+sleep 0.3
+"$shot" "$out/panel-performance.png" Q5_Gaming_Config CLeftDlg
+click_panel 3
+sleep 0.3
+"$shot" "$out/panel-support.png" Q5_Gaming_Config CLeftDlg
+click_panel 2
+
+# The resolution pop-up beside stage 1's X value, and the colour palette
+# beside group 3's swatch with a cell under the pointer.
+click_panel 21
+xdotool search --sync --onlyvisible --name '^CDPIDlg$' >/dev/null
+sleep 0.3
+"$shot" "$out/dpi-popup.png" CLeftDlg CDPIDlg
+xdotool key Escape
+read -r dx dy <<<"$(window_xy CDPIDlg)"
+read -r cx cy <<<"$(control_centre skin_DPI BUTTONPOS 6)"
+xdotool mousemove $((dx + cx)) $((dy + cy)) click 1
+click_panel 6
+xdotool search --sync --onlyvisible --name '^CColorDlg$' >/dev/null
+read -r cx cy <<<"$(window_xy CColorDlg)"
+read -r ex ey <<<"$(control_centre skin_color BUTTON_INFO 40)"
+xdotool mousemove $((cx + ex)) $((cy + ey))
+sleep 0.3
+"$shot" "$out/colour-dialog.png" CLeftDlg CColorDlg
 xdotool key Escape
 echo "Screenshots written to $out"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "panel/panelmessages.h"
 #include "platform/windowmessage.h"
 #include "public/datafolder.h"
 #include "public/settingsrecord.h"
@@ -29,10 +30,6 @@ class CBmpMenu;
 namespace platform {
 class FileDialogs;
 }
-
-// Posted by the settings panel when a macro of its list is picked: wParam the
-// position in the list.
-inline constexpr std::uint32_t WM_MACRO_PICKED = 13314;
 
 // The function that must stay on at least one button of a group.
 inline constexpr std::uint8_t kLeftClickFunc = 2;

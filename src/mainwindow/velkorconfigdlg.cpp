@@ -72,6 +72,7 @@ CVELKORConfigDlg::CVELKORConfigDlg(MainWindowServices services, QWidget* parent)
                                           m_folders.data, [this] { return ProfileName(); });
     CFunctionCatalogue::Hooks hooks;
     hooks.captureSingleKey = [this] { return CaptureSingleKey(); };
+    hooks.showMacroList = [this] { ShowPanelMacroPage(); };
     m_catalogue =
         std::make_unique<CFunctionCatalogue>(this, m_working, m_folders.data, *m_fileDialogs, hooks);
 
@@ -84,6 +85,7 @@ CVELKORConfigDlg::CVELKORConfigDlg(MainWindowServices services, QWidget* parent)
     CreateControls();
     m_catalogue->SetLabels(m_labels);
     FinishSkin();
+    CreatePanel();
     // Only the window's own picture shows; the keys stay with the window
     // rather than with whichever button was clicked last.
     setFocusPolicy(Qt::StrongFocus);
@@ -94,6 +96,8 @@ CVELKORConfigDlg::~CVELKORConfigDlg()
     OnDestroy();
     // The menu's owner is this window; it goes first, while the window is whole.
     m_catalogue.reset();
+    // The panel works on this window's record and writer; it goes before them.
+    delete m_panel.data();
 }
 
 void CVELKORConfigDlg::PreparePanelButtonLooks()
@@ -110,6 +114,46 @@ void CVELKORConfigDlg::PreparePanelButtonLooks()
         return cut(Skin().LoadPicture(QStringLiteral("Screen"), QString::fromLatin1(key)));
     };
     m_panelLooksOut = {panelOut("Main_a"), panelOut("Over_a"), panelOut("Down_a")};
+}
+
+void CVELKORConfigDlg::CreatePanel()
+{
+    PanelServices services;
+    services.working = &m_working;
+    services.data = m_folders.data;
+    services.pointerSettings = m_pointerSettings;
+    services.fileDialogs = m_fileDialogs;
+    services.openWithDesktop = m_services.openWithDesktop;
+    services.programFolder = m_folders.programFolder;
+    m_panel = new CLeftDlg(std::move(services), this);
+    m_panel->hide();
+    m_panel->OnInitDialog();
+}
+
+void CVELKORConfigDlg::SlidePanel()
+{
+    if (!m_panel)
+        return;
+    // Out, it tucks a few columns further under the window than it ends up
+    // docked; in, it starts from where it is docked.
+    const int width = m_panel->FullSize().width();
+    if (m_panelShown) {
+        m_panel->SetSlideOrigin(x() - width + 7, y());
+        m_panel->SlideOut();
+    } else {
+        m_panel->SetSlideOrigin(x() - width + 11, y());
+        m_panel->SlideIn();
+    }
+}
+
+void CVELKORConfigDlg::ShowPanelMacroPage()
+{
+    if (!m_panel)
+        return;
+    m_panel->ShowMacroPage();
+    // A slide already under way keeps going; a second one would start over.
+    if (!m_panelShown && !m_panel->IsSliding())
+        SlidePanel();
 }
 
 void CVELKORConfigDlg::CreateControls()
@@ -292,6 +336,10 @@ void CVELKORConfigDlg::ShowCurrentGroup()
 {
     ControlProfile(CurrentGroupIndex(m_working));
     m_catalogue->RefreshButtonLabels();
+    // The panel shows the current group's settings; after a switch, a load or
+    // a reset it would otherwise edit one group while showing another.
+    if (m_panel)
+        m_panel->RefreshPanel();
     update();
 }
 
@@ -308,7 +356,8 @@ void CVELKORConfigDlg::SetLeftWindowPos()
     if (!m_panel)
         return;
     if (m_panelShown) {
-        m_panel->move(x() - m_panel->width() + 7, y());
+        const QSize size = m_panel->FullSize();
+        m_panel->setGeometry(x() - size.width() + 7, y(), size.width(), size.height());
         m_panel->show();
         m_panel->update();
     } else {
@@ -372,12 +421,15 @@ void CVELKORConfigDlg::OnCommand(int key)
     case kReset:
         OnReset();
         break;
+    case kPanel:
+        SlidePanel();
+        break;
     case kMinimise:
         showMinimized();
         break;
     default:
-        // The profile menu and the settings panel are opened from here once
-        // they exist; the captions do nothing.
+        // The profile menu is opened from here once it exists; the captions
+        // do nothing.
         break;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "mainwindow/catalogue.h"
 #include "mainwindow/keycapture.h"
+#include "panel/leftdlg.h"
 #include "platform/windowmessage.h"
 #include "platform/windowtimer.h"
 #include "public/profilemanage.h"
@@ -36,10 +37,7 @@ class FileDialogs;
 // Messages other programs and the program's own windows send the main window.
 inline constexpr std::uint32_t WM_CLOSE_AS_CANCEL = 1245; // another program: end, save nothing
 inline constexpr std::uint32_t WM_SWITCH_GROUP = 1249;    // another program: wParam group 1..5
-inline constexpr std::uint32_t WM_PANEL_SLID = 1280;      // settings panel: lParam 1281 in, 1282 out
 inline constexpr std::uint32_t WM_PROFILE_CHOSEN = 13332; // profile menu: reload the current profile
-inline constexpr platform::LParam kPanelSlidIn = 1281;
-inline constexpr platform::LParam kPanelSlidOut = 1282;
 
 // Warnings the main window asks.
 inline constexpr int kWarnResetGroup = 6;
@@ -146,6 +144,7 @@ public:
     CBitmapBtn* Control(int key) const;
     CBitmapBtn* Label(int button) const;
     bool panelShown() const { return m_panelShown; }
+    CLeftDlg* Panel() const { return m_panel; }
 
 protected:
     bool event(QEvent* event) override;
@@ -159,6 +158,10 @@ protected:
 private:
     void CreateControls();
     void PreparePanelButtonLooks();
+    void CreatePanel();
+    void SlidePanel();
+    // The macro function was chosen: the panel comes out on its macro page.
+    void ShowPanelMacroPage();
     void SetPanelButtonLooks(bool panelOut);
 
     void CommandPrologue();
@@ -212,9 +215,9 @@ private:
     std::array<QPixmap, 3> m_panelLooksIn;
     std::array<QPixmap, 3> m_panelLooksOut;
 
-    // The settings panel and the profile menu pop-up; they come with their
-    // own windows and stay empty until then.
-    QPointer<QWidget> m_panel;
+    // The settings panel lives as long as the window; the profile menu pop-up
+    // comes with its own window and stays empty until then.
+    QPointer<CLeftDlg> m_panel;
     QPointer<QWidget> m_profileMenu;
     bool m_panelShown = false;
 

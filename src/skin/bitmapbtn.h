@@ -99,6 +99,8 @@ public:
     void SetFillColor(ColorRef colour) { m_fillColour = colour; }
 
     bool IsHover() const { return m_hover; }
+    ColorRef TextColour() const { return m_textColour; }
+    ColorRef HoverTextColour() const { return m_hoverTextColour; }
     bool IsToggleMode() const { return m_toggleMode; }
     int TextAlign() const { return m_alignment; }
     QString TooltipText() const { return m_tooltipText; }

@@ -5,12 +5,15 @@
 #include "platform/windowbus.h"
 #include "public/datafolder.h"
 #include "public/inifile.h"
+#include "public/profilefile.h"
 #include "public/profilemanage.h"
+#include "public/settingsrecord.h"
 #include "skin/imageprocess.h"
 #include "support/testsupport.h"
 #include "support/xvfb.h"
 
 #include <QDir>
+#include <QImage>
 #include <QProcess>
 #include <QRect>
 #include <QTemporaryDir>
@@ -121,6 +124,9 @@ protected:
         env.insert(S("QT_QPA_PLATFORM"), S("xcb"));
         env.insert(S("XDG_CONFIG_HOME"), m_config.path());
         env.insert(S("XDG_RUNTIME_DIR"), m_runtime.path());
+        // The desktop's pointer settings go to a private key file, never to
+        // the settings of the user running the tests.
+        env.insert(S("GSETTINGS_BACKEND"), S("keyfile"));
         return env;
     }
 
@@ -277,6 +283,104 @@ TEST_F(EndToEnd, ApplyWithoutADeviceHostSavesAndSaysSo)
         << "the settings are saved all the same";
     Click(warning.topLeft() + SkinRect(S("skin_warn"), S("BUTTONPOS_1"), 1).center());
     EXPECT_TRUE(WaitFor([] { return !WindowRect(S("CWarningDlg")); }));
+}
+
+TEST_F(EndToEnd, ThePanelSetsTheSensorLightAndPollingRateAndApplyTakesThemOver)
+{
+    ASSERT_TRUE(m_server.isRunning()) << m_server.errorString().toStdString();
+    PrepareData();
+    StartHost();
+    StartMainWindow();
+    // Centred on this small screen the window leaves no room on its left, where
+    // the panel comes out; the user moves it, as on a desktop.
+    ASSERT_TRUE(RunXdotool({S("search"), S("--onlyvisible"), S("--name"), u'^' + kMain + u'$',
+                            S("windowmove"), S("300"), S("40")}));
+    QRect main;
+    ASSERT_TRUE(WaitFor([&] {
+        main = WindowRect(kMain).value_or(QRect());
+        return main.topLeft() == QPoint(300, 40);
+    }));
+    Click(MainControl(main, S("BUTTONPOS"), 12)); // group 3
+    Click(MainControl(main, S("BUTTONPOS"), 15)); // the panel's handle
+
+    // It slides out and docks at the window's left edge.
+    const int width = QImage(kBin + S("/skins/") +
+                             CIniFile(kBin + S("/skins/skin_left.ini")).GetString(S("Screen_0"), S("Main")))
+                          .width();
+    ASSERT_GT(width, 0);
+    std::optional<QRect> panel;
+    ASSERT_TRUE(WaitFor([&] {
+        panel = WindowRect(S("CLeftDlg"));
+        return panel && panel->width() == width && panel->x() == main.x() - width + 7;
+    })) << (panel ? panel->x() : -1)
+        << " " << (panel ? panel->width() : -1);
+    const auto control = [&](int key) {
+        return panel->topLeft() + SkinRect(S("skin_left"), S("BUTTON_INFO"), key).center();
+    };
+
+    Click(control(2));  // the performance tab
+    Click(control(20)); // DPI stage 5
+    Click(control(21)); // stage 1's X resolution
+    const QRect dpi = WaitForWindow(S("CDPIDlg"));
+    Click(dpi.topLeft() + SkinRect(S("skin_DPI"), S("BUTTONPOS"), 6).center()); // 4000 DPI
+    EXPECT_TRUE(WaitFor([] { return !WindowRect(S("CDPIDlg")); }));
+
+    Click(control(6)); // group 3's LED colour
+    const QRect colours = WaitForWindow(S("CColorDlg"));
+    const QRect cell = SkinRect(S("skin_color"), S("BUTTON_INFO"), 40);
+    const QImage palette(kBin + S("/skins/") +
+                         CIniFile(kBin + S("/skins/skin_color.ini")).GetString(S("Screen"), S("Main")));
+    const QRgb shown = palette.pixel((cell.left() + cell.left() + cell.width()) / 2,
+                                     (cell.top() + cell.top() + cell.height()) / 2);
+    const std::uint32_t colour =
+        std::uint32_t(qRed(shown)) | std::uint32_t(qGreen(shown)) << 8 | std::uint32_t(qBlue(shown)) << 16;
+    ASSERT_TRUE(RunXdotool({S("mousemove"), QString::number(colours.x() + cell.center().x()),
+                            QString::number(colours.y() + cell.center().y())}));
+    Click(colours.topLeft() + cell.center());
+    EXPECT_TRUE(WaitFor([] { return !WindowRect(S("CColorDlg")); }));
+
+    Click(control(45)); // polling rate 3
+    // The double-click slider dragged past its right end: its fastest step, 200 ms.
+    const QRect slider = SkinRect(S("skin_left"), S("BUTTON_INFO"), 41).translated(panel->topLeft());
+    ASSERT_TRUE(RunXdotool(
+        {S("mousemove"), QString::number(slider.center().x()), QString::number(slider.center().y())}));
+    ASSERT_TRUE(RunXdotool({S("mousedown"), S("1")}));
+    ASSERT_TRUE(RunXdotool(
+        {S("mousemove"), QString::number(slider.right() + 20), QString::number(slider.center().y())}));
+    ASSERT_TRUE(RunXdotool({S("mouseup"), S("1")}));
+
+    // The double-click time reaches the desktop the moment the slider moves.
+    const QString keyfile = m_config.path() + S("/glib-2.0/settings/keyfile");
+    EXPECT_TRUE(WaitFor([&] { return ReadFile(keyfile).contains("double-click=200"); }))
+        << ReadFile(keyfile).toStdString();
+
+    Click(MainControl(main, S("BUTTONPOS"), 5)); // Apply
+    ASSERT_TRUE(WaitFor([&] { return DeviceState().GetInt(S("Device"), S("PollingRate"), -1) == 3; }, 20000))
+        << ReadFile(Data().root() + S("device-state.ini")).toStdString();
+    EXPECT_EQ(DeviceState().GetInt(S("Device"), S("Group"), -1), 3);
+    EXPECT_EQ(DeviceState().GetInt(S("DPI"), S("Selected"), -1), 5);
+    EXPECT_TRUE(DeviceState().GetString(S("DPI"), S("Stage1")).contains(S(",44,")))
+        << DeviceState().GetString(S("DPI"), S("Stage1")).toStdString();
+
+    SettingsRecord saved{};
+    InitSettings(saved);
+    ASSERT_TRUE(LoadProfile(saved, S("Default"), Data()));
+    EXPECT_EQ(saved.PollingRate, 3u);
+    for (const SettingsGroup& g : saved.groups) {
+        EXPECT_EQ(g.DPI, 5u);
+        EXPECT_EQ(g.DPIStageValue[0].X, 44u);
+    }
+    EXPECT_EQ(saved.groups[2].LedColor, colour);
+    EXPECT_EQ(saved.groups[0].LedColor, kDefaultLedColor[0]);
+    EXPECT_EQ(saved.groups[2].DoubleClickSpeed, 10u);
+
+    // Apply writes the group's double-click speed in the pointer settings'
+    // own units as well: 970 - 70 * step.
+    EXPECT_TRUE(ReadFile(keyfile).contains("double-click=270")) << ReadFile(keyfile).toStdString();
+
+    // A second click slides the panel back under the window.
+    Click(MainControl(main, S("BUTTONPOS"), 15));
+    EXPECT_TRUE(WaitFor([] { return !WindowRect(S("CLeftDlg")); }));
 }
 
 } // namespace

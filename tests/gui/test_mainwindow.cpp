@@ -9,6 +9,8 @@
 #include "mainwindow/singlekey.h"
 #include "mainwindow/subbmpmenu.h"
 #include "mainwindow/velkorconfigdlg.h"
+#include "panel/leftdlg.h"
+#include "panel/performancepage.h"
 #include "platform/guiservices.h"
 #include "platform/platformtest.h"
 #include "platform/services.h"
@@ -18,6 +20,7 @@
 #include "public/mousesettings.h"
 #include "public/profilefile.h"
 #include "skin/bitmapbtn.h"
+#include "skin/dmarker.h"
 #include "skin/skinwindow.h"
 #include "support/testsupport.h"
 
@@ -595,6 +598,80 @@ TEST_F(MainWindowTest, ThePanelButtonShowsWhereThePanelIs)
     PostWindowMessage(&Window(), WM_PANEL_SLID, 0, kPanelSlidOut);
     ASSERT_TRUE(WaitFor([&] { return !Window().panelShown(); }));
     EXPECT_EQ(shown(), piece("main_normal.bmp"));
+}
+
+TEST_F(MainWindowTest, ThePanelButtonSlidesThePanelOutDocksItAndSlidesItBack)
+{
+    CLeftDlg* panel = Window().Panel();
+    ASSERT_NE(panel, nullptr) << "made with the window";
+    EXPECT_FALSE(panel->isVisible());
+    const QSize full = panel->FullSize();
+
+    Click(CVELKORConfigDlg::kPanel);
+    EXPECT_TRUE(panel->IsSliding());
+    EXPECT_EQ(panel->SlideOrigin(), QPoint(Window().x() - full.width() + 11, Window().y()));
+    ASSERT_TRUE(WaitFor([&] { return Window().panelShown(); }));
+    // Docked with its whole width, its right edge a few columns under the window.
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->geometry(), QRect(QPoint(Window().x() - full.width() + 7, Window().y()), full));
+
+    // It follows the window.
+    Window().move(Window().pos() + QPoint(25, 15));
+    ASSERT_TRUE(WaitFor([&] { return panel->x() == Window().x() - full.width() + 7; }));
+    EXPECT_EQ(panel->y(), Window().y());
+
+    Click(CVELKORConfigDlg::kPanel);
+    EXPECT_EQ(panel->SlideOrigin(), QPoint(Window().x() - full.width() + 7, Window().y()));
+    ASSERT_TRUE(WaitFor([&] { return !Window().panelShown(); }));
+    EXPECT_FALSE(panel->isVisible());
+    // Hidden, it stays hidden when the window moves.
+    Window().move(Window().pos() - QPoint(25, 15));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(panel->isVisible());
+}
+
+TEST_F(MainWindowTest, TheMacroFunctionBringsThePanelOutOnItsMacroPage)
+{
+    CLeftDlg* panel = Window().Panel();
+    panel->ShowPage(CLeftDlg::kPerformancePage);
+    PostChoice(3, FUNC_MACRO);
+    EXPECT_EQ(panel->CurrentPage(), CLeftDlg::kMacroPage);
+    ASSERT_TRUE(WaitFor([&] { return Window().panelShown(); }));
+
+    // Out already: only the page changes, no second slide.
+    panel->ShowPage(CLeftDlg::kSupportPage);
+    PostChoice(4, FUNC_MACRO);
+    EXPECT_EQ(panel->CurrentPage(), CLeftDlg::kMacroPage);
+    EXPECT_FALSE(panel->IsSliding());
+}
+
+TEST_F(MainWindowTest, ThePanelShowsTheGroupAndProfileInUse)
+{
+    PerformancePage& page = Window().Panel()->performancePage();
+    CDMarker* doubleClick = page.Slider(PerformancePage::kDoubleClickSlider);
+    Group(2).DoubleClickSpeed = 9;
+    Group(0).DoubleClickSpeed = 2;
+    Click(CVELKORConfigDlg::kGroup1 + 2);
+    EXPECT_EQ(doubleClick->GetValue(), 9) << "after a group switch";
+    PostWindowMessage(&Window(), WM_SWITCH_GROUP, 1);
+    ASSERT_TRUE(WaitFor([&] { return doubleClick->GetValue() == 2; })) << "after a switch from outside";
+
+    // A reset puts the group's factory value on the slider.
+    m_warnings.QueueAnswer(CWarningDlg::Ok);
+    Click(CVELKORConfigDlg::kReset);
+    EXPECT_EQ(doubleClick->GetValue(), 6);
+
+    // A loaded profile shows its own values.
+    SettingsRecord other = SavedProfile();
+    for (SettingsGroup& g : other.groups)
+        g.LiftDetectValue = 5;
+    NullPointerSettingsWriter nowhere;
+    ASSERT_TRUE(SaveProfile(other, QStringLiteral("Other"), DataFolder(m_data.root()), nowhere));
+    ASSERT_TRUE(
+        CIniFile(DataFolder(m_data.root()).profileManagePath())
+            .WriteString(QStringLiteral("CURRENT_PROFILE"), QStringLiteral("1"), QStringLiteral("Other")));
+    PostWindowMessage(&Window(), WM_PROFILE_CHOSEN);
+    ASSERT_TRUE(WaitFor([&] { return page.Slider(PerformancePage::kLiftSlider)->GetValue() == 5; }));
 }
 
 TEST_F(MainWindowTest, HelpMinimiseAndKeys)

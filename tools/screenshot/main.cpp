@@ -1,6 +1,7 @@
-// screenshot FILE.png [WINDOW-TITLE]
-// Saves what the X server shows: the whole screen, or only the top-level
-// window with that exact title. Used by run.sh on a machine without a
+// screenshot FILE.png [WINDOW-TITLE...]
+// Saves what the X server shows: the whole screen, or the smallest rectangle
+// that holds every top-level window with those exact titles (the main window
+// with its settings panel out, say). Used by run.sh on a machine without a
 // display and by the README's screenshot commands.
 #include <QGuiApplication>
 #include <QPixmap>
@@ -42,8 +43,8 @@ Window FindByTitle(Display* display, Window w, const char* title)
 
 int main(int argc, char** argv)
 {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: screenshot FILE.png [WINDOW-TITLE]\n");
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: screenshot FILE.png [WINDOW-TITLE...]\n");
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "xcb");
@@ -53,28 +54,31 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "screenshot: no screen\n");
         return 1;
     }
-    WId window = 0;
-    int x = 0, y = 0, w = -1, h = -1;
-    if (argc == 3) {
+    QRect area;
+    if (argc >= 3) {
         Display* display = XOpenDisplay(nullptr);
         if (!display) {
             std::fprintf(stderr, "screenshot: cannot open the display\n");
             return 1;
         }
-        const Window found = FindByTitle(display, DefaultRootWindow(display), argv[2]);
-        XWindowAttributes attributes{};
-        Window child = 0;
-        if (!found || !XGetWindowAttributes(display, found, &attributes) ||
-            !XTranslateCoordinates(display, found, DefaultRootWindow(display), 0, 0, &x, &y, &child)) {
-            std::fprintf(stderr, "screenshot: no window titled \"%s\"\n", argv[2]);
-            XCloseDisplay(display);
-            return 1;
+        for (int i = 2; i < argc; ++i) {
+            const Window found = FindByTitle(display, DefaultRootWindow(display), argv[i]);
+            XWindowAttributes attributes{};
+            Window child = 0;
+            int x = 0, y = 0;
+            if (!found || !XGetWindowAttributes(display, found, &attributes) ||
+                !XTranslateCoordinates(display, found, DefaultRootWindow(display), 0, 0, &x, &y, &child)) {
+                std::fprintf(stderr, "screenshot: no window titled \"%s\"\n", argv[i]);
+                XCloseDisplay(display);
+                return 1;
+            }
+            area |= QRect(x, y, attributes.width, attributes.height);
         }
-        w = attributes.width;
-        h = attributes.height;
         XCloseDisplay(display);
     }
-    const QPixmap shot = screen->grabWindow(window, x, y, w, h);
+    const QPixmap shot = area.isNull()
+                             ? screen->grabWindow(0)
+                             : screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
     if (shot.isNull() || !shot.save(QString::fromLocal8Bit(argv[1]), "PNG")) {
         std::fprintf(stderr, "screenshot: could not write %s\n", argv[1]);
         return 1;
