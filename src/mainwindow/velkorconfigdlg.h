@@ -4,6 +4,7 @@
 #include "mainwindow/keycapture.h"
 #include "platform/windowmessage.h"
 #include "platform/windowtimer.h"
+#include "profiles/profilemenu.h"
 #include "public/profilemanage.h"
 #include "public/settingsrecord.h"
 #include "skin/skinwindow.h"
@@ -37,7 +38,6 @@ class FileDialogs;
 inline constexpr std::uint32_t WM_CLOSE_AS_CANCEL = 1245; // another program: end, save nothing
 inline constexpr std::uint32_t WM_SWITCH_GROUP = 1249;    // another program: wParam group 1..5
 inline constexpr std::uint32_t WM_PANEL_SLID = 1280;      // settings panel: lParam 1281 in, 1282 out
-inline constexpr std::uint32_t WM_PROFILE_CHOSEN = 13332; // profile menu: reload the current profile
 inline constexpr platform::LParam kPanelSlidIn = 1281;
 inline constexpr platform::LParam kPanelSlidOut = 1282;
 
@@ -146,6 +146,8 @@ public:
     CBitmapBtn* Control(int key) const;
     CBitmapBtn* Label(int button) const;
     bool panelShown() const { return m_panelShown; }
+    // The open profile menu, or null.
+    CProfileMenu* ProfileMenu() const { return m_profileMenu; }
 
 protected:
     bool event(QEvent* event) override;
@@ -170,6 +172,7 @@ private:
     void OnSaveMapping();
     void OnReset();
     void OnGroup(int group);
+    void OpenProfileMenu();
     void CloseProfileMenu();
     void CloseAsCancel();
 
@@ -215,7 +218,7 @@ private:
     // The settings panel and the profile menu pop-up; they come with their
     // own windows and stay empty until then.
     QPointer<QWidget> m_panel;
-    QPointer<QWidget> m_profileMenu;
+    QPointer<CProfileMenu> m_profileMenu;
     bool m_panelShown = false;
 
     bool m_initialised = false;

@@ -555,7 +555,7 @@ TEST_F(MainWindowTest, AChosenProfileIsLoaded)
     CIniFile(m_data.file(QStringLiteral("profile_manage.ini")))
         .WriteString(QStringLiteral("CURRENT_PROFILE"), QStringLiteral("1"), QStringLiteral("Other"));
 
-    PostWindowMessage(&Window(), WM_PROFILE_CHOSEN);
+    PostWindowMessage(&Window(), WM_PROFILE_SELECTED);
     ASSERT_TRUE(WaitFor([&] { return Window().ProfileName() == QStringLiteral("Other"); }));
     SettingsRecord validated{};
     CheckSettings(validated, other);
