@@ -150,13 +150,14 @@ bool CProfileMenu::Report(ProfileStore::Outcome outcome)
 void CProfileMenu::OnNewProfile()
 {
     CloseContextMenu();
+    // The owner may close the menu while the dialog runs.
+    QPointer<CProfileMenu> self(this);
     const QString path =
         m_fileDialogs.SaveFile(QStringLiteral("New profile"), m_store.data().profilesDir(), kProfileFilter);
-    if (path.isEmpty())
+    if (path.isEmpty() || !self)
         return;
     const ProfileStore::Outcome outcome = m_store.CreateFromFactory(path);
     RefreshList();
-    QPointer<CProfileMenu> self(this);
     if (!Report(outcome) || !self)
         return;
     platform::PostWindowMessage(m_owner, WM_PROFILE_SELECTED, 0, 0);
@@ -165,13 +166,14 @@ void CProfileMenu::OnNewProfile()
 void CProfileMenu::OnImportProfile()
 {
     CloseContextMenu();
+    // The owner may close the menu while the dialog runs.
+    QPointer<CProfileMenu> self(this);
     const QString path = m_fileDialogs.OpenFile(QStringLiteral("Import profile"),
                                                 m_store.data().profilesDir(), kProfileFilter);
-    if (path.isEmpty())
+    if (path.isEmpty() || !self)
         return;
     const ProfileStore::Outcome outcome = m_store.Import(path);
     RefreshList();
-    QPointer<CProfileMenu> self(this);
     if (!Report(outcome) || !self)
         return;
     platform::PostWindowMessage(m_owner, WM_PROFILE_SELECTED, platform::WParam(m_list->count() - 1), 0);
@@ -332,9 +334,10 @@ bool CProfileMenu::DeleteProfile()
 void CProfileMenu::SaveProfileCopy()
 {
     qCDebug(lcProfileMenu) << "save as";
+    QPointer<CProfileMenu> self(this);
     const QString path = m_fileDialogs.SaveFile(QStringLiteral("Save a copy of the profile"),
                                                 m_store.data().profilesDir(), kProfileFilter);
-    if (path.isEmpty())
+    if (path.isEmpty() || !self)
         return;
     const ProfileStore::Outcome outcome = m_store.SaveCopy(m_rightClicked, path);
     RefreshList();
