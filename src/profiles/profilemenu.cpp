@@ -259,13 +259,13 @@ void CProfileMenu::keyPressEvent(QKeyEvent* event)
 void CProfileMenu::OnListRightClick(platform::WParam index, platform::LParam)
 {
     m_rightClicked = int(index);
-    // A right click while the edit menu shows closes it. One that a choice or
-    // a click elsewhere has hidden already is only waiting to be deleted; the
-    // click opens a fresh one rather than appearing to do nothing.
-    const bool wasShown = m_contextMenu && m_contextMenu->isVisible();
-    CloseContextMenu();
-    if (wasShown)
+    // A second right click closes the menu. The menu, a pop-up, has already
+    // hidden itself on that click's press; what is left is to delete it
+    // rather than open another.
+    if (m_contextMenu) {
+        CloseContextMenu();
         return;
+    }
     const QPoint at = QCursor::pos();
     auto* menu = new CEditMenuDialog(this);
     menu->SetPosition(at.x(), at.y());
@@ -281,13 +281,12 @@ void CProfileMenu::OnContextCommand(platform::WParam command, platform::LParam)
         if (m_rightClicked >= 0 && m_rightClicked < m_store.names().size() &&
             m_store.names()[m_rightClicked] == m_store.CurrentProfile()) {
             CWarningDlg::Show(this, kWarnProfileInUse, CWarningDlg::OneButton);
-            return;
+            break;
         }
         StartRename();
         break;
     case kDelete:
-        if (!DeleteProfile())
-            return;
+        DeleteProfile();
         break;
     case kSaveAs:
         SaveProfileCopy();
@@ -295,6 +294,8 @@ void CProfileMenu::OnContextCommand(platform::WParam command, platform::LParam)
     default:
         break;
     }
+    // Also after a refusal: a hidden menu left recorded would make the next
+    // right click only delete it.
     if (self)
         CloseContextMenu();
 }
@@ -311,24 +312,16 @@ void CProfileMenu::StartRename()
     m_list->StartRename();
 }
 
-bool CProfileMenu::DeleteProfile()
+void CProfileMenu::DeleteProfile()
 {
     QPointer<CProfileMenu> self(this);
-    if (CWarningDlg::Show(this, kWarnConfirmDeleteProfile, CWarningDlg::TwoButtons) != CWarningDlg::Ok)
-        return bool(self);
-    if (!self)
-        return false;
+    if (CWarningDlg::Show(this, kWarnConfirmDeleteProfile, CWarningDlg::TwoButtons) != CWarningDlg::Ok ||
+        !self)
+        return;
     qCDebug(lcProfileMenu) << "delete";
     const ProfileStore::Outcome outcome = m_store.Delete(m_rightClicked);
-    if (outcome == ProfileStore::Outcome::CurrentProfile) {
-        // The context menu stays recorded until the next command, as after
-        // a refused rename.
-        CWarningDlg::Show(this, kWarnProfileInUse, CWarningDlg::OneButton);
-        return false;
-    }
     RefreshList();
     Report(outcome);
-    return bool(self);
 }
 
 void CProfileMenu::SaveProfileCopy()

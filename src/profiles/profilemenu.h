@@ -88,8 +88,7 @@ private:
     void OnListSelection();
     void MakeCurrent(int index);
     void StartRename();
-    // False when the command ends without closing the context menu.
-    bool DeleteProfile();
+    void DeleteProfile();
     void SaveProfileCopy();
     // Shows the warning an outcome calls for; true when it was Done.
     bool Report(ProfileStore::Outcome outcome);
