@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Makes the screenshots in docs/screenshots/ from the built program on a
 # private Xvfb: the main window, an open menu with its sub-menu, the single-key
-# dialog, both kinds of warning box, and the settings panel on each page with
-# its resolution and colour pop-ups. Usage: tools/screenshots.sh [BUILD_DIR]
+# dialog, both kinds of warning box, the profile menu with its edit menu, and
+# the settings panel on each page with its resolution and colour pop-ups.
+# Usage: tools/screenshots.sh [BUILD_DIR]
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/common.sh"
 root=$Q5_ROOT
@@ -26,6 +27,19 @@ cleanup() {
 trap cleanup EXIT
 q5_start_xvfb 1024x768x24
 pids+=("$Q5_XVFB_PID")
+
+# The data folder as a user with a few profiles has it, so the profile menu
+# has something to list.
+data="$XDG_CONFIG_HOME/Q5/Gaming Mouse"
+mkdir -p "$data/Profiles" "$data/Macros"
+cp "$bin/profile_manage.ini" "$bin/macro_manage.ini" "$bin/macrolist.ini" "$data/"
+n=0
+for name in Default Arena Racing "Office work" Strategy; do
+    n=$((n + 1))
+    cp "$bin/config.ini" "$data/Profiles/$name.ini"
+    "$bin/q5ctl" ini set "$data/profile_manage.ini" PROILE_LIST "$n" "$name" >/dev/null
+done
+"$bin/q5ctl" ini set-int "$data/profile_manage.ini" PROILE_COUNT 1 "$n" >/dev/null
 
 "$bin/devicehost" 2>/dev/null &
 pids+=("$!")
@@ -82,6 +96,22 @@ xdotool search --sync --onlyvisible --name '^CWarningDlg$' >/dev/null
 sleep 0.3
 "$shot" "$out/warning-two-buttons.png" CWarningDlg
 xdotool key Escape
+
+# The profile menu under the profile button, then its edit menu over the
+# second profile.
+click_main BUTTONPOS 9
+read -r px py <<<"$(window_xy CProfileMenu)"
+xdotool mousemove $((px + 60)) $((py + 80))
+sleep 0.4
+"$shot" "$out/profile-menu.png"
+read -r lx ly <<<"$("$bin/q5ctl" ini get "$bin/skins/skin_profile_menu.ini" BUTTONPOS 3 | awk -F, '{ print $2, $3 }')"
+xdotool mousemove $((px + lx + 40)) $((py + ly + 15 + 7)) click 3
+xdotool search --sync --onlyvisible --name '^CEditMenuDialog$' >/dev/null
+sleep 0.4
+"$shot" "$out/profile-edit-menu.png"
+xdotool key Escape
+sleep 0.2
+click_main BUTTONPOS 16 # a caption: closes the profile menu
 
 # The settings panel out, on each of its pages. The main window moves right
 # first, so the panel has room on the screen.

@@ -382,14 +382,33 @@ void CVELKORConfigDlg::CommandPrologue()
     CloseProfileMenu();
 }
 
+void CVELKORConfigDlg::OpenProfileMenu()
+{
+    CBitmapBtn* button = m_controls[kProfile];
+    auto* menu = new CProfileMenu(this, m_profileList, m_folders, *m_fileDialogs);
+    const QPoint at = button->mapToGlobal(QPoint(0, button->height()));
+    menu->SetPosition(at.x(), at.y());
+    menu->Create();
+    m_profileMenu = menu;
+    // The menu takes the keys a moment later; until then they stay here.
+    activateWindow();
+    setFocus(Qt::OtherFocusReason);
+}
+
 void CVELKORConfigDlg::CloseProfileMenu()
 {
-    delete m_profileMenu.data();
+    // Later, not now: the menu may be the one asking, inside its own handler.
+    if (m_profileMenu) {
+        m_profileMenu->hide();
+        m_profileMenu->deleteLater();
+    }
     m_profileMenu.clear();
 }
 
 void CVELKORConfigDlg::OnCommand(int key)
 {
+    // The profile button opens the menu and, pressed again, closes it.
+    const bool profileMenuWasOpen = !m_profileMenu.isNull();
     CommandPrologue();
     if (IsGroupButton(key)) {
         OnGroup(key - kGroup1);
@@ -427,9 +446,12 @@ void CVELKORConfigDlg::OnCommand(int key)
     case kMinimise:
         showMinimized();
         break;
+    case kProfile:
+        if (!profileMenuWasOpen)
+            OpenProfileMenu();
+        break;
     default:
-        // The profile menu is opened from here once it exists; the captions
-        // do nothing.
+        // The captions do nothing.
         break;
     }
 }
@@ -537,7 +559,7 @@ bool CVELKORConfigDlg::event(QEvent* event)
         {WM_PANEL_SLID, &CVELKORConfigDlg::OnPanelSlid},
         {WM_BMPMENU_CHOICE, &CVELKORConfigDlg::OnMenuChoice},
         {WM_MACRO_PICKED, &CVELKORConfigDlg::OnMacroPicked},
-        {WM_PROFILE_CHOSEN, &CVELKORConfigDlg::OnProfileChosen},
+        {WM_PROFILE_SELECTED, &CVELKORConfigDlg::OnProfileChosen},
     };
     if (map.Dispatch(this, event))
         return true;

@@ -5,6 +5,7 @@
 #include "panel/leftdlg.h"
 #include "platform/windowmessage.h"
 #include "platform/windowtimer.h"
+#include "profiles/profilemenu.h"
 #include "public/profilemanage.h"
 #include "public/settingsrecord.h"
 #include "skin/skinwindow.h"
@@ -37,7 +38,6 @@ class FileDialogs;
 // Messages other programs and the program's own windows send the main window.
 inline constexpr std::uint32_t WM_CLOSE_AS_CANCEL = 1245; // another program: end, save nothing
 inline constexpr std::uint32_t WM_SWITCH_GROUP = 1249;    // another program: wParam group 1..5
-inline constexpr std::uint32_t WM_PROFILE_CHOSEN = 13332; // profile menu: reload the current profile
 
 // Warnings the main window asks.
 inline constexpr int kWarnResetGroup = 6;
@@ -145,6 +145,8 @@ public:
     CBitmapBtn* Label(int button) const;
     bool panelShown() const { return m_panelShown; }
     CLeftDlg* Panel() const { return m_panel; }
+    // The open profile menu, or null.
+    CProfileMenu* ProfileMenu() const { return m_profileMenu; }
 
 protected:
     bool event(QEvent* event) override;
@@ -173,6 +175,7 @@ private:
     void OnSaveMapping();
     void OnReset();
     void OnGroup(int group);
+    void OpenProfileMenu();
     void CloseProfileMenu();
     void CloseAsCancel();
 
@@ -218,7 +221,7 @@ private:
     // The settings panel lives as long as the window; the profile menu pop-up
     // comes with its own window and stays empty until then.
     QPointer<CLeftDlg> m_panel;
-    QPointer<QWidget> m_profileMenu;
+    QPointer<CProfileMenu> m_profileMenu;
     bool m_panelShown = false;
 
     bool m_initialised = false;

@@ -33,6 +33,7 @@ const QString kMain = S("Q5_Gaming_Config");
 const QString kHost = S("VELKOR_R7_GamingMouseHid");
 const QString kTray = S("Velkor_r7_GamingMouseTrayIcon");
 const QString kBin = S(Q5_BIN_DIR);
+const QString kEditMenu = S("CEditMenuDialog");
 
 // Runs xdotool and returns what it printed; empty when it failed.
 QString Xdotool(const QStringList& args)
@@ -81,10 +82,10 @@ QRect SkinRect(const QString& skin, const QString& section, int number)
     return info.rect.toQRect();
 }
 
-void Click(QPoint p)
+void Click(QPoint p, int button = 1)
 {
     ASSERT_TRUE(RunXdotool({S("mousemove"), QString::number(p.x()), QString::number(p.y())}));
-    ASSERT_TRUE(RunXdotool({S("click"), S("1")}));
+    ASSERT_TRUE(RunXdotool({S("click"), QString::number(button)}));
 }
 
 class EndToEnd : public ::testing::Test
@@ -381,6 +382,95 @@ TEST_F(EndToEnd, ThePanelSetsTheSensorLightAndPollingRateAndApplyTakesThemOver)
     // A second click slides the panel back under the window.
     Click(MainControl(main, S("BUTTONPOS"), 15));
     EXPECT_TRUE(WaitFor([] { return !WindowRect(S("CLeftDlg")); }));
+}
+
+TEST_F(EndToEnd, ProfilesAreCreatedChosenRenamedAndDeletedFromTheMenu)
+{
+    ASSERT_TRUE(m_server.isRunning()) << m_server.errorString().toStdString();
+    PrepareData();
+    StartHost();
+    const QRect main = StartMainWindow();
+    const QString arena = *Data().profilePath(S("Arena"));
+    const auto manage = [&] { return CIniFile(Data().profileManagePath()); };
+    const auto listed = [&] {
+        QStringList names;
+        GetProfileList(names, Data());
+        return names;
+    };
+    const auto openMenu = [&] {
+        Click(MainControl(main, S("BUTTONPOS"), 9));
+        return WaitForWindow(S("CProfileMenu"));
+    };
+    const auto entry = [](const QRect& menu, int index) {
+        const QRect list = SkinRect(S("skin_profile_menu"), S("BUTTONPOS"), 3);
+        return menu.topLeft() + list.topLeft() + QPoint(40, 15 * index + 7);
+    };
+    const auto apply = [&](const QString& profile, int button2) {
+        Click(MainControl(main, S("BUTTONPOS"), 5));
+        return WaitFor(
+            [&] {
+                return DeviceState().GetString(S("Device"), S("Profile")) == profile &&
+                       DeviceState().GetInt(S("Button2"), S("Function"), -1) == button2;
+            },
+            20000);
+    };
+
+    // New: the real save dialog, the name typed and Enter.
+    QRect menu = openMenu();
+    Click(menu.topLeft() + SkinRect(S("skin_profile_menu"), S("BUTTONPOS"), 1).center());
+    const QRect dialog = WaitForWindow(S("New profile"));
+    ASSERT_TRUE(RunXdotool(
+        {S("mousemove"), QString::number(dialog.center().x()), QString::number(dialog.center().y())}));
+    ASSERT_TRUE(RunXdotool(
+        {S("search"), S("--onlyvisible"), S("--name"), S("^New profile$"), S("windowfocus"), S("--sync")}));
+    ASSERT_TRUE(RunXdotool({S("type"), S("--delay"), S("50"), S("Arena")}));
+    ASSERT_TRUE(RunXdotool({S("key"), S("Return")}));
+    ASSERT_TRUE(WaitFor([&] { return manage().GetString(S("CURRENT_PROFILE"), S("1")) == S("Arena"); }));
+    EXPECT_TRUE(QFile::exists(arena));
+    EXPECT_EQ(listed(), (QStringList{S("Default"), S("Arena")}));
+    EXPECT_TRUE(WaitFor([] { return !WindowRect(S("CProfileMenu")); })) << "the choice closes the menu";
+
+    // Button 2 of the new profile gets the first function of a sub-menu.
+    Click(MainControl(main, S("MOUSEBUTTONPOS"), 1));
+    const QRect functions = WaitForWindow(S("bmpMenu"));
+    ASSERT_TRUE(RunXdotool({S("mousemove"), QString::number(functions.x() + functions.width() / 2),
+                            QString::number(functions.y() + 16 + 8)}));
+    const QRect sub = WaitForWindow(S("subBmpMenu"));
+    Click(QPoint(sub.x() + sub.width() / 2, sub.y() + 8));
+    ASSERT_TRUE(apply(S("Arena"), 8)) << ReadFile(Data().root() + S("device-state.ini")).toStdString();
+    EXPECT_EQ(CIniFile(arena).GetInt(S("ButtonAssigned0_2"), S("ButtonFunc"), -1), 8);
+
+    // Back to Default with one click: its own assignment comes back.
+    menu = openMenu();
+    Click(entry(menu, 0));
+    ASSERT_TRUE(WaitFor([&] { return manage().GetString(S("CURRENT_PROFILE"), S("1")) == S("Default"); }));
+    ASSERT_TRUE(apply(S("Default"), 3)) << ReadFile(Data().root() + S("device-state.ini")).toStdString();
+
+    // Rename Arena in place: right click, Rename, type, Enter.
+    menu = openMenu();
+    Click(entry(menu, 1), 3);
+    QRect edit = WaitForWindow(kEditMenu);
+    Click(edit.topLeft() + SkinRect(S("skin_editMenu"), S("BUTTONPOS"), 1).center());
+    QThread::msleep(300);
+    ASSERT_TRUE(RunXdotool({S("type"), S("--delay"), S("50"), S("Arena2")}));
+    ASSERT_TRUE(RunXdotool({S("key"), S("Return")}));
+    ASSERT_TRUE(WaitFor([&] {
+        return listed() == QStringList{S("Default"), S("Arena2")};
+    })) << listed().join(u',').toStdString();
+    EXPECT_TRUE(WaitFor([&] { return !QFile::exists(arena); }));
+    EXPECT_EQ(CIniFile(*Data().profilePath(S("Arena2"))).GetInt(S("ButtonAssigned0_2"), S("ButtonFunc"), -1),
+              8);
+
+    // Delete it, confirming in the warning box.
+    Click(entry(menu, 1), 3);
+    edit = WaitForWindow(kEditMenu);
+    Click(edit.topLeft() + SkinRect(S("skin_editMenu"), S("BUTTONPOS"), 2).center());
+    const QRect warning = WaitForWindow(S("CWarningDlg"));
+    Click(warning.topLeft() + SkinRect(S("skin_warn"), S("BUTTONPOS_2"), 1).center());
+    ASSERT_TRUE(WaitFor([&] { return !QFile::exists(*Data().profilePath(S("Arena2"))); }));
+    EXPECT_TRUE(WaitFor([&] { return listed() == QStringList{S("Default")}; }));
+    EXPECT_EQ(manage().GetInt(S("PROILE_COUNT"), S("1"), -1), 1);
+    EXPECT_EQ(manage().GetString(S("CURRENT_PROFILE"), S("1")), S("Default"));
 }
 
 } // namespace

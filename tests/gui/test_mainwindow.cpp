@@ -558,7 +558,7 @@ TEST_F(MainWindowTest, AChosenProfileIsLoaded)
     CIniFile(m_data.file(QStringLiteral("profile_manage.ini")))
         .WriteString(QStringLiteral("CURRENT_PROFILE"), QStringLiteral("1"), QStringLiteral("Other"));
 
-    PostWindowMessage(&Window(), WM_PROFILE_CHOSEN);
+    PostWindowMessage(&Window(), WM_PROFILE_SELECTED);
     ASSERT_TRUE(WaitFor([&] { return Window().ProfileName() == QStringLiteral("Other"); }));
     SettingsRecord validated{};
     CheckSettings(validated, other);
@@ -670,7 +670,7 @@ TEST_F(MainWindowTest, ThePanelShowsTheGroupAndProfileInUse)
     ASSERT_TRUE(
         CIniFile(DataFolder(m_data.root()).profileManagePath())
             .WriteString(QStringLiteral("CURRENT_PROFILE"), QStringLiteral("1"), QStringLiteral("Other")));
-    PostWindowMessage(&Window(), WM_PROFILE_CHOSEN);
+    PostWindowMessage(&Window(), WM_PROFILE_SELECTED);
     ASSERT_TRUE(WaitFor([&] { return page.Slider(PerformancePage::kLiftSlider)->GetValue() == 5; }));
 }
 

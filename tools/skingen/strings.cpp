@@ -164,6 +164,8 @@ std::vector<StringSection> BuildTable()
                                  "Check that the mouse is connected and the device service is running, "
                                  "then press Apply again.")},
              {18, QStringLiteral("This name cannot be used for a file. Please choose another one.")},
+             {19, QStringLiteral("The profile could not be saved. Check that the disk has room and that the "
+                                 "profile folder can be written to, then try again.")},
          }});
 
     // Every code a menu offers or a label can show. The headers 1, 7, 18, 26

@@ -1,0 +1,346 @@
+#include "profiles/profilemenu.h"
+
+#include "dialogs/warningdlg.h"
+#include "mainwindow/editmenu.h"
+#include "platform/messagemap.h"
+#include "platform/services.h"
+#include "skin/bitmapbtn.h"
+#include "skin/listboxex.h"
+
+#include <QCursor>
+#include <QKeyEvent>
+#include <QLoggingCategory>
+
+#include <utility>
+
+Q_LOGGING_CATEGORY(lcProfileMenu, "q5.profiles.menu", QtWarningMsg)
+
+namespace q5 {
+
+namespace {
+
+const QString kPositions = QStringLiteral("BUTTONPOS");
+const QString kStrings = QStringLiteral("STRING_PROFILE_MENU");
+const QString kProfileFilter = QStringLiteral("Profile File (*.ini)");
+
+constexpr int kNewKey = 1;
+constexpr int kImportKey = 2;
+constexpr int kListKey = 3;
+
+} // namespace
+
+CProfileMenu::CProfileMenu(QWidget* owner, QStringList& names, const DataFolders& folders,
+                           platform::FileDialogs& fileDialogs)
+    // A window of its own that stays above its owner and goes with it.
+    : CSkinWindow(QStringLiteral("skin_profile_menu"), owner, Qt::Tool), m_owner(owner),
+      m_store(names, folders), m_fileDialogs(fileDialogs),
+      m_timers([this](platform::WindowTimers::TimerId id) {
+          if (id != kFocusTimer)
+              return;
+          m_timers.KillTimer(kFocusTimer);
+          // A rename opened meanwhile keeps its editor's focus.
+          if (m_list && m_list->IsRenaming())
+              return;
+          activateWindow();
+          setFocus(Qt::OtherFocusReason);
+      })
+{
+    setObjectName(QStringLiteral("CProfileMenu"));
+    // Never shown (no caption), but it lets scripts and tests find the window.
+    setWindowTitle(objectName());
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+CProfileMenu::~CProfileMenu()
+{
+    CloseContextMenu();
+}
+
+void CProfileMenu::Create()
+{
+    if (m_list)
+        return;
+    // The menu keeps its rectangular shape: no mask.
+    LoadSkin(QStringLiteral("Screen"), false);
+    move(m_position);
+
+    const auto button = [this](int key) {
+        CBitmapBtn* b = AddButton(kPositions, key);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->SetCaption(String(kStrings, key), 0, 1);
+        return b;
+    };
+    m_new = button(kNewKey);
+    m_import = button(kImportKey);
+    connect(m_new, &CBitmapBtn::clicked, this, [this] { OnNewProfile(); });
+    connect(m_import, &CBitmapBtn::clicked, this, [this] { OnImportProfile(); });
+
+    m_list = new CListBoxEx(this);
+    m_list->setObjectName(QStringLiteral("profileList"));
+    m_list->setGeometry(Position(kPositions, kListKey).rect.toQRect());
+    m_list->SetReportRightClick(true);
+    // A click chooses the entry even when it was selected already (a right
+    // click selects without choosing): the click counts when its press
+    // changed nothing.
+    connect(m_list, &QListWidget::itemPressed, this, [this] { m_pressChose = false; });
+    connect(m_list, &CListBoxEx::userSelectionChanged, this, [this] {
+        m_pressChose = true;
+        OnListSelection();
+    });
+    connect(m_list, &QListWidget::itemClicked, this, [this] {
+        if (!std::exchange(m_pressChose, true))
+            OnListSelection();
+    });
+    connect(m_list, &QListWidget::itemDoubleClicked, this, [this] { OnListSelection(); });
+    FinishSkin();
+
+    m_list->SetColors(SkinPalette::kBlack, SkinPalette::kSelection);
+    m_list->SetTextColors(SkinPalette::kWhite, SkinPalette::kWhite);
+    m_list->SetNotifyWindow(this);
+    RefreshList();
+    m_list->show();
+
+    show();
+    m_timers.SetTimer(kFocusTimer, kFocusDelayMs);
+}
+
+void CProfileMenu::RefreshList()
+{
+    if (!m_list)
+        return;
+    m_list->clear();
+    for (const QString& name : m_store.names()) {
+        qCDebug(lcProfileMenu).noquote() << name;
+        m_list->AddItem(0, name);
+    }
+}
+
+void CProfileMenu::CloseContextMenu()
+{
+    delete m_contextMenu.data();
+    m_contextMenu.clear();
+}
+
+bool CProfileMenu::Report(ProfileStore::Outcome outcome)
+{
+    using Outcome = ProfileStore::Outcome;
+    int message = 0;
+    switch (outcome) {
+    case Outcome::Done:
+        return true;
+    case Outcome::Unchanged:
+        return false;
+    case Outcome::NameTaken:
+        message = kWarnNameTaken;
+        break;
+    case Outcome::NotAFileName:
+        message = kWarnNotAFileName;
+        break;
+    case Outcome::CurrentProfile:
+        message = kWarnProfileInUse;
+        break;
+    case Outcome::NotWritten:
+        message = kWarnProfileNotWritten;
+        break;
+    }
+    CWarningDlg::Show(this, message, CWarningDlg::OneButton);
+    return false;
+}
+
+void CProfileMenu::OnNewProfile()
+{
+    CloseContextMenu();
+    // The owner may close the menu while the dialog runs.
+    QPointer<CProfileMenu> self(this);
+    const QString path =
+        m_fileDialogs.SaveFile(QStringLiteral("New profile"), m_store.data().profilesDir(), kProfileFilter);
+    if (path.isEmpty() || !self)
+        return;
+    const ProfileStore::Outcome outcome = m_store.CreateFromFactory(path);
+    RefreshList();
+    if (!Report(outcome) || !self)
+        return;
+    platform::PostWindowMessage(m_owner, WM_PROFILE_SELECTED, 0, 0);
+}
+
+void CProfileMenu::OnImportProfile()
+{
+    CloseContextMenu();
+    // The owner may close the menu while the dialog runs.
+    QPointer<CProfileMenu> self(this);
+    const QString path = m_fileDialogs.OpenFile(QStringLiteral("Import profile"),
+                                                m_store.data().profilesDir(), kProfileFilter);
+    if (path.isEmpty() || !self)
+        return;
+    const ProfileStore::Outcome outcome = m_store.Import(path);
+    RefreshList();
+    if (!Report(outcome) || !self)
+        return;
+    platform::PostWindowMessage(m_owner, WM_PROFILE_SELECTED, platform::WParam(m_list->count() - 1), 0);
+}
+
+bool CProfileMenu::RenamePending() const
+{
+    return m_renameIndex >= 0 && m_list && !m_list->IsRenaming();
+}
+
+void CProfileMenu::CarryOutRename()
+{
+    const int index = std::exchange(m_renameIndex, -1);
+    const QListWidgetItem* entry = m_list->item(index);
+    if (!entry || index >= m_store.names().size())
+        return;
+    // The entry holds the committed text; after Escape it still holds the
+    // old name, and there is nothing to do.
+    const QString newName = entry->text();
+    const ProfileStore::Outcome outcome = m_store.Rename(index, newName);
+    if (outcome == ProfileStore::Outcome::Done)
+        return; // the list already shows the new name
+    // The old name comes back on screen before the user is told why.
+    RefreshList();
+    m_list->setCurrentRow(index);
+    Report(outcome);
+}
+
+void CProfileMenu::OnListSelection()
+{
+    CloseContextMenu();
+    int index = m_list->currentRow();
+    // A click that ends a rename selects too; the rename is carried out first,
+    // so the profile made current is the one that exists afterwards.
+    if (RenamePending()) {
+        CarryOutRename();
+        if (m_list->currentRow() != index)
+            m_list->setCurrentRow(index);
+        index = m_list->currentRow();
+    }
+    if (index < 0 || index >= m_store.names().size())
+        return;
+    MakeCurrent(index);
+}
+
+void CProfileMenu::MakeCurrent(int index)
+{
+    const QString name = m_store.names()[index];
+    if (!m_store.SetCurrentProfile(name)) {
+        Report(ProfileStore::Outcome::NotWritten);
+        return;
+    }
+    platform::PostWindowMessage(m_owner, WM_PROFILE_SELECTED, platform::WParam(index), 0);
+}
+
+bool CProfileMenu::event(QEvent* event)
+{
+    static const platform::MessageMap<CProfileMenu> map{
+        {WM_LISTBOX_RBUTTONUP, &CProfileMenu::OnListRightClick},
+        {WM_EDITMENU_CHOICE, &CProfileMenu::OnContextCommand},
+        {WM_LISTBOX_RENAMED, &CProfileMenu::OnRenameCommitted},
+    };
+    if (map.Dispatch(this, event))
+        return true;
+    return CSkinWindow::event(event);
+}
+
+void CProfileMenu::keyPressEvent(QKeyEvent* event)
+{
+    // No default or cancel button: Enter and Escape do nothing rather than
+    // end the window.
+    switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        event->accept();
+        return;
+    default:
+        CSkinWindow::keyPressEvent(event);
+    }
+}
+
+void CProfileMenu::OnListRightClick(platform::WParam index, platform::LParam)
+{
+    m_rightClicked = int(index);
+    // A second right click closes the menu. The menu, a pop-up, has already
+    // hidden itself on that click's press; what is left is to delete it
+    // rather than open another.
+    if (m_contextMenu) {
+        CloseContextMenu();
+        return;
+    }
+    const QPoint at = QCursor::pos();
+    auto* menu = new CEditMenuDialog(this);
+    menu->SetPosition(at.x(), at.y());
+    menu->Create();
+    m_contextMenu = menu;
+}
+
+void CProfileMenu::OnContextCommand(platform::WParam command, platform::LParam)
+{
+    QPointer<CProfileMenu> self(this);
+    switch (command) {
+    case kRename:
+        if (m_rightClicked >= 0 && m_rightClicked < m_store.names().size() &&
+            m_store.names()[m_rightClicked] == m_store.CurrentProfile()) {
+            CWarningDlg::Show(this, kWarnProfileInUse, CWarningDlg::OneButton);
+            break;
+        }
+        StartRename();
+        break;
+    case kDelete:
+        DeleteProfile();
+        break;
+    case kSaveAs:
+        SaveProfileCopy();
+        break;
+    default:
+        break;
+    }
+    // Also after a refusal: a hidden menu left recorded would make the next
+    // right click only delete it.
+    if (self)
+        CloseContextMenu();
+}
+
+void CProfileMenu::StartRename()
+{
+    if (m_rightClicked < 0 || m_rightClicked >= m_list->count())
+        return;
+    qCDebug(lcProfileMenu) << "Rename";
+    m_list->setCurrentRow(m_rightClicked);
+    m_renameIndex = m_rightClicked;
+    // The editor takes the keyboard, which needs this window active.
+    activateWindow();
+    m_list->StartRename();
+}
+
+void CProfileMenu::DeleteProfile()
+{
+    QPointer<CProfileMenu> self(this);
+    if (CWarningDlg::Show(this, kWarnConfirmDeleteProfile, CWarningDlg::TwoButtons) != CWarningDlg::Ok ||
+        !self)
+        return;
+    qCDebug(lcProfileMenu) << "delete";
+    const ProfileStore::Outcome outcome = m_store.Delete(m_rightClicked);
+    RefreshList();
+    Report(outcome);
+}
+
+void CProfileMenu::SaveProfileCopy()
+{
+    qCDebug(lcProfileMenu) << "save as";
+    QPointer<CProfileMenu> self(this);
+    const QString path = m_fileDialogs.SaveFile(QStringLiteral("Save a copy of the profile"),
+                                                m_store.data().profilesDir(), kProfileFilter);
+    if (path.isEmpty() || !self)
+        return;
+    const ProfileStore::Outcome outcome = m_store.SaveCopy(m_rightClicked, path);
+    RefreshList();
+    Report(outcome);
+}
+
+void CProfileMenu::OnRenameCommitted(platform::WParam, platform::LParam)
+{
+    if (RenamePending())
+        CarryOutRename();
+}
+
+} // namespace q5
