@@ -122,6 +122,38 @@ TEST_F(DeviceHostTest, NeverAnswerMeansNoAnswer)
     EXPECT_TRUE(loading.received.empty());
 }
 
+TEST_F(DeviceHostTest, ACurrentProfileNameThatIsNoFileNameIsNotApplied)
+{
+    // The factory defaults it would read must not reach the mouse, and the
+    // file the name points at outside the folder is never read.
+    NullPointerSettingsWriter w;
+    ASSERT_TRUE(SaveProfile(test::FullRecord(), S("Default"), DataFolder(m_data.root()), w));
+    test::WriteFile(m_data.file(S("outside.ini")), "[Setting]\nProfile=4\n");
+    CIniFile(m_data.file(S("profile_manage.ini"))).WriteString(S("CURRENT_PROFILE"), S("1"), S("../outside"));
+
+    test::MessageRecorder loading;
+    platform::BusEndpoint endpoint(S("DLGLoading"), &loading);
+    m_host.setProcessChannelMode(QProcess::SeparateChannels);
+    m_host.setReadChannel(QProcess::StandardError);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(S("XDG_RUNTIME_DIR"), m_runtime.path());
+    m_host.setProcessEnvironment(env);
+    m_host.start(S(Q5_BIN_DIR "/devicehost"), {S("--data"), m_data.root(), S("--answer-delay"), S("0")});
+    ASSERT_TRUE(m_host.waitForStarted());
+    ASSERT_TRUE(test::WaitFor([] { return platform::WindowBus::Find(kHost); }));
+
+    ASSERT_TRUE(platform::WindowBus::Post(kHost, 1246, 0, 0));
+    QByteArray log;
+    EXPECT_TRUE(test::WaitFor([&] {
+        log += m_host.readAllStandardError();
+        return log.contains("cannot be a file name");
+    })) << log.toStdString();
+    EXPECT_TRUE(log.contains("../outside")) << log.toStdString();
+    test::WaitFor([&] { return !loading.received.empty(); }, 500);
+    EXPECT_TRUE(loading.received.empty()) << "nothing was applied, so nothing is reported done";
+    EXPECT_FALSE(QFile::exists(m_data.file(S("device-state.ini"))));
+}
+
 TEST_F(DeviceHostTest, UnpluggedAndLateManagementFile)
 {
     QFile::remove(m_data.file(S("profile_manage.ini")));

@@ -201,15 +201,16 @@ TEST(ProfileFile, DamagedAndMissingValues)
     }
 }
 
-TEST(ProfileFile, SaveKeepsUnknownKeysAndWritesPointerSettingsFirst)
+TEST(ProfileFile, SaveKeepsUnknownKeysAndWritesPointerSettingsOnlyAfterTheFile)
 {
     test::TempDataFolder dir;
     DataFolder folder(dir.root());
     const QString path = dir.file(S("Profiles/Keep.ini"));
     FileCheckingWriter w(path);
+    w.fileExistedAtFirstCall = false;
     ASSERT_TRUE(SaveProfile(test::FullRecord(), S("Keep"), folder, w));
     EXPECT_GT(w.calls, 0);
-    EXPECT_FALSE(w.fileExistedAtFirstCall);
+    EXPECT_TRUE(w.fileExistedAtFirstCall) << "a save that fails must leave the desktop alone";
 
     CIniFile(path).WriteString(S("GROUP1"), S("HostOnly"), S("kept"));
     CIniFile(path).WriteString(S("Extra"), S("Key"), S("kept too"));
@@ -238,8 +239,9 @@ TEST(ProfileFile, SaveFailsWhenTheFolderIsMissing)
 {
     test::TempDataFolder dir;
     DataFolder folder(dir.root() + S("absent/"));
-    NullPointerSettingsWriter w;
+    RecordingPointerSettingsWriter w;
     EXPECT_FALSE(SaveProfile(test::FullRecord(), S("Default"), folder, w));
+    EXPECT_TRUE(w.values.empty()) << "a save that failed leaves the desktop's settings alone";
 }
 
 TEST(MappingFile, CarriesOneGroupNumberedAsGroupZero)

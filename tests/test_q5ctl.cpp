@@ -427,13 +427,20 @@ TEST_F(Q5ctl, MacroCompilePrintsTheButtonFieldsTheProgramCompiles)
 
     // Press A with 100 ms, release A with 50 ms, press the left button.
     const QByteArray expected =
-        "KeyNumber=0\nRepeatType=1\nButtonID=9\nKeySequence=0204810400F0" + QByteArray(320 - 12, '0') + "\n";
+        "KeyNumber=6\nRepeatType=1\nButtonID=9\nKeySequence=0204810400F0" + QByteArray(320 - 12, '0') + "\n";
     for (const QStringList& args :
          {L({"macro", "compile", "Click"}), QStringList{S("macro"), S("compile"), S("--file"), outside}}) {
         const Result r = Run(args);
         EXPECT_EQ(r.code, 0) << r.err.toStdString();
         EXPECT_EQ(r.out, expected) << args.join(u' ').toStdString();
     }
+
+    // KeyNumber is the byte count of the events the button gets: press A,
+    // a pause (folded into the press) and release A make two events.
+    WriteFile(File("Macros/Tap.mco"), MacroText({{1, kA}, {2, kDelay}, {0, kA}}));
+    const Result tap = Run(L({"macro", "compile", "Tap"}));
+    EXPECT_EQ(tap.code, 0) << tap.err.toStdString();
+    EXPECT_TRUE(tap.out.startsWith("KeyNumber=4\n")) << tap.out.toStdString();
 
     // The program's own compile by name agrees.
     ButtonAssignment button;

@@ -329,12 +329,12 @@ TEST_F(SkinSetTest, StringTableHasEveryText)
         {"STRING_LEFT", Join({Range(1, 8), Range(14, 30), Range(42, 49), {51}, Range(53, 56)})},
         {"STRING_LEFT_MACRO_MENU", {1, 2}},
         {"STRING_MACRO_EDIT", Range(1, 25)},
-        {"STRING_SINGLE_KEY", {1, 2, 4}},
+        {"STRING_SINGLE_KEY", {1, 2, 4, 5}},
         {"STRING_MENUEDIT_DIALOG_1", Range(1, 3)},
         {"STRING_MENUEDIT_DIALOG_2", Range(1, 3)},
         {"STRING_PROFILE_MENU", {1, 2}},
-        // Button captions 1 to 3, messages 4 to 19.
-        {"STRING_WARNING", Range(1, 19)},
+        // Button captions 1 to 3, messages 4 to 22.
+        {"STRING_WARNING", Range(1, 22)},
         // Every code a menu offers (1 to 45, 48; headers included) and the
         // defaults 46 and 47 that labels show.
         {"STRING_FUNCTION", Range(1, 48)},
@@ -428,6 +428,19 @@ TEST_F(SkinSetTest, HelpPageIsSelfContained)
     // Nothing is fetched: no external scripts, styles, pictures or fonts.
     for (const char* outside : {"src=\"http", "href=\"http", "<link", "<script", "url(http", "@import"})
         EXPECT_FALSE(page.contains(outside)) << outside;
+}
+
+TEST_F(SkinSetTest, HelpPageDoesNotSendEnterToAcceptAKey)
+{
+    // The single-key window takes Enter as the key to assign; the page must
+    // not offer it as a way to accept another key.
+    const QString page = QString::fromUtf8(test::ReadFile(ProgramFolder() + S("help/index.html")));
+    const qsizetype single = page.indexOf(S("<b>Single key</b>"));
+    ASSERT_GE(single, 0);
+    const QString item = page.mid(single, page.indexOf(S("</li>"), single) - single).simplified();
+    EXPECT_FALSE(item.contains(S("(or <kbd>Enter</kbd>)"))) << item.toStdString();
+    EXPECT_TRUE(item.contains(S("click <span class=\"ui\">OK</span>"))) << item.toStdString();
+    EXPECT_TRUE(item.contains(S("gives the button <kbd>Enter</kbd>"))) << item.toStdString();
 }
 
 } // namespace

@@ -105,8 +105,12 @@ int MacroCompile(const Invocation& call)
 
     ButtonAssignment button;
     std::memset(&button, 0, sizeof button);
-    if (CompileMacroIntoButton(button, *path) < 0)
+    const int bytes = CompileMacroIntoButton(button, *path);
+    if (bytes < 0)
         return Fail(QStringLiteral("%1 could not be compiled").arg(*path));
+    // What the program stores with a macro button: the byte count of its
+    // compiled events.
+    button.KeyNumber = static_cast<std::uint8_t>(bytes & 0xFF);
     const QByteArray sequence =
         QByteArray(reinterpret_cast<const char*>(button.KeySequence), sizeof button.KeySequence)
             .toHex()

@@ -112,6 +112,16 @@ bool DeviceHost::event(QEvent* e)
 void DeviceHost::ApplyCurrentProfile()
 {
     const QString name = CurrentProfileName(m_folder);
+    // Such a name names no file: reading it would give the factory defaults,
+    // and programming those would wipe the user's mouse for a settings file
+    // that does not exist. Nothing is applied and nothing answered, so the
+    // program does not take the request for done.
+    if (!m_folder.profilePath(name)) {
+        qCWarning(lcHost).noquote() << QStringLiteral("the current profile name \"%1\" cannot be a file "
+                                                      "name; nothing applied")
+                                           .arg(name);
+        return;
+    }
     SettingsRecord loaded{}, working{}, baseline{};
     GetAllSetting(loaded, working, baseline, name, m_folder);
     const QByteArray text = DeviceStateText(working, name);

@@ -18,7 +18,8 @@ struct SettingsRecord;
 // A stand-in for the program that owns the mouse. It keeps "MOUSE_PLUG_IN"
 // of the management file, and when asked to take the current profile over it
 // writes what it would program into device-state.ini and answers the loading
-// window.
+// window. A current profile name that cannot be a file name is logged and
+// neither applied nor answered.
 class DeviceHost : public QObject
 {
     Q_OBJECT

@@ -20,21 +20,44 @@ ApplyFlow::ApplyFlow(SettingsRecord& working, SettingsRecord& baseline, bool& pr
 
 bool ApplyFlow::ApplySettings(QWidget* owner)
 {
-    const int changes = CompareSettings(m_baseline, m_working);
-    if (changes == 0 && !m_profileSwitched)
+    // Compared on a copy: the comparison brings the baseline's button
+    // assignments in line with the working ones, and they must count as
+    // unsaved until a save has really written them.
+    SettingsRecord compared = m_baseline;
+    const int changes = CompareSettings(compared, m_working);
+    // Warning 17 asks the user to press Apply again once the mouse is back;
+    // that press must reach the host even though nothing was edited since.
+    if (changes == 0 && !m_profileSwitched && !m_hostBehind)
         return false;
     SaveAndSignal(owner);
     return true;
 }
 
-void ApplyFlow::SaveAndSignal(QWidget* owner)
+bool ApplyFlow::SaveAndSignal(QWidget* owner)
 {
-    const QPointer<QWidget> focusTarget = owner;
+    // The owner may go while the loading window's nested loop runs (a close
+    // from outside, the end of the program); whatever comes after the loop
+    // looks it up through this guard.
+    const QPointer<QWidget> guardedOwner = owner;
+    const bool hadOwner = owner != nullptr;
     const QString name = m_profileName ? m_profileName() : QString();
     m_lastSaveWritten = SaveProfile(m_working, name, m_dataFolder, m_pointerSettings);
-    if (!m_lastSaveWritten)
-        qCWarning(lcDeviceLink) << "the profile" << name
-                                << "could not be written; the changes stay marked as unsaved";
+    if (!m_lastSaveWritten) {
+        // The host would take over a file that does not hold these settings:
+        // it is not asked, and nothing passes for saved.
+        const std::optional<QString> path = m_dataFolder.profilePath(name);
+        qCWarning(lcDeviceLink).noquote()
+            << (path ? QStringLiteral("the profile file %1 could not be written").arg(*path)
+                     : QStringLiteral("the profile name \"%1\" cannot be a file name").arg(name))
+            << "; nothing was sent to the device host and the changes stay unsaved";
+        m_lastOutcome.reset();
+        CWarningDlg::Show(owner, CWarningDlg::kNotSaved, CWarningDlg::OneButton);
+        if (guardedOwner) {
+            guardedOwner->activateWindow();
+            guardedOwner->setFocus(Qt::OtherFocusReason);
+        }
+        return false;
+    }
 
     // On the heap, for the same reason as the warning box: closing the owner
     // during the nested loop deletes its children.
@@ -43,42 +66,53 @@ void ApplyFlow::SaveAndSignal(QWidget* owner)
     m_lastOutcome = loading ? loading->outcome() : CDlgLoading::Outcome::Pending;
     delete loading.data();
 
-    // A file that was not written must not pass for saved: the next apply
-    // and the close prompt still see the changes.
-    if (m_lastSaveWritten) {
-        m_baseline = m_working;
-        m_profileSwitched = false;
-    }
+    m_baseline = m_working;
+    m_profileSwitched = false;
+    m_hostBehind = m_lastOutcome != CDlgLoading::Outcome::Answered;
 
+    if (hadOwner && !guardedOwner) {
+        qCInfo(lcDeviceLink) << "the window that applied the settings closed while the device host was asked";
+        return true;
+    }
     // An apply that never reached the mouse must not look like one that did.
-    if (m_lastOutcome != CDlgLoading::Outcome::Answered)
-        CWarningDlg::Show(owner, CWarningDlg::kNotApplied, CWarningDlg::OneButton);
+    if (m_hostBehind)
+        CWarningDlg::Show(guardedOwner, CWarningDlg::kNotApplied, CWarningDlg::OneButton);
 
-    if (focusTarget) {
-        focusTarget->activateWindow();
-        focusTarget->setFocus(Qt::OtherFocusReason);
+    if (guardedOwner) {
+        guardedOwner->activateWindow();
+        guardedOwner->setFocus(Qt::OtherFocusReason);
     }
+    return true;
 }
 
 bool ApplyFlow::ConfirmCloseAndSave(QWidget* owner)
 {
-    if (CompareSettings(m_baseline, m_working) != 0 &&
-        CWarningDlg::Show(owner, CWarningDlg::kUnsavedChanges, CWarningDlg::TwoButtons) == CWarningDlg::Ok)
-        SaveAndSignal(owner);
-    return true;
+    SettingsRecord compared = m_baseline;
+    if (CompareSettings(compared, m_working) == 0)
+        return true;
+    if (CWarningDlg::Show(owner, CWarningDlg::kUnsavedChanges, CWarningDlg::TwoButtons) != CWarningDlg::Ok)
+        return true;
+    // A save that failed has told the user; closing now would lose what
+    // they just asked to keep.
+    return SaveAndSignal(owner);
 }
 
 void ApplyFlow::ConfirmGroupSwitch(QWidget* owner)
 {
-    // Only the button assignments are asked about; from here on the
-    // baseline's assignments equal the working ones whatever the answer.
-    if (SyncButtonBlocks(m_baseline, m_working) == 0)
+    // Only the button assignments are asked about.
+    SettingsRecord compared = m_baseline;
+    if (SyncButtonBlocks(compared, m_working) == 0)
         return;
-    if (CWarningDlg::Show(owner, CWarningDlg::kUnsavedChanges, CWarningDlg::TwoButtons) != CWarningDlg::Ok)
+    if (CWarningDlg::Show(owner, CWarningDlg::kUnsavedChanges, CWarningDlg::TwoButtons) != CWarningDlg::Ok) {
+        // Declined: the assignments stay in the working record but are no
+        // longer asked about.
+        SyncButtonBlocks(m_baseline, m_working);
         return;
+    }
     // The whole record, whichever group is being left: the confirmed
     // assignments reach the profile and the mouse. An apply right after this
-    // would find nothing left to save.
+    // would find nothing left to save; after a failed save everything still
+    // counts as unsaved.
     SaveAndSignal(owner);
 }
 

@@ -23,7 +23,9 @@ struct SettingsRecord;
 // profile over, the baseline becomes the working record and the
 // profile-switched flag is cleared. When the host could not be reached the
 // save still counts, but the user is told (warning 17) that the mouse has not
-// taken it over.
+// taken it over, and the next apply asks the host again even without new
+// changes. When the profile cannot be written nothing is sent, the user is
+// told (warning 19) and every change stays unsaved.
 class ApplyFlow
 {
 public:
@@ -33,31 +35,36 @@ public:
     ApplyFlow(SettingsRecord& working, SettingsRecord& baseline, bool& profileSwitched,
               PointerSettingsWriter& pointerSettings, DataFolder dataFolder, ProfileNameSource profileName);
 
-    // Saves and signals when the records differ or another profile was
-    // chosen since the last save; true when it did. A change of a group's
-    // MappingName alone does not count. Brings the baseline's button
-    // assignments in line with the working record's in any case.
+    // Saves and signals when the records differ, another profile was chosen
+    // since the last save, or the device host has not yet answered for the
+    // saved settings; true when it tried. A change of a group's MappingName
+    // alone does not count.
     bool ApplySettings(QWidget* owner);
 
-    // Saves and signals unconditionally; `owner` gets the focus back.
-    void SaveAndSignal(QWidget* owner);
+    // Saves and signals unconditionally; `owner` gets the focus back. False
+    // when the profile could not be written: nothing was sent.
+    bool SaveAndSignal(QWidget* owner);
 
     // The close command's question: when there are unsaved changes, asks
-    // (warning 8) and saves on Yes. Always true, because the close command
-    // ends the window whatever the answer; the answer decides only whether
-    // the changes are saved first.
+    // (warning 8) and saves on Yes. True when the window may close: always,
+    // unless the confirmed save failed and the changes would be lost.
     bool ConfirmCloseAndSave(QWidget* owner);
 
     // Run before another group is made current: when button assignments are
     // unsaved, asks (warning 8) and on Yes saves the whole record (for
     // whichever group is being left). On No the changes stay in the working
-    // record but are no longer seen as unsaved by the next apply.
+    // record but are no longer seen as unsaved by the next apply; a save that
+    // failed leaves them unsaved.
     void ConfirmGroupSwitch(QWidget* owner);
 
-    // How the loading window of the last save closed; none before the first.
+    // How the loading window of the last save closed; none before the first
+    // and when the last save wrote nothing.
     std::optional<CDlgLoading::Outcome> lastOutcome() const { return m_lastOutcome; }
     // Whether the profile file of the last save was written.
     bool lastSaveWritten() const { return m_lastSaveWritten; }
+    // The saved settings have not reached the mouse yet: the last handover
+    // ended without the device host's answer.
+    bool hostBehind() const { return m_hostBehind; }
 
 private:
     SettingsRecord& m_working;
@@ -68,6 +75,7 @@ private:
     ProfileNameSource m_profileName;
     std::optional<CDlgLoading::Outcome> m_lastOutcome;
     bool m_lastSaveWritten = false;
+    bool m_hostBehind = false;
 };
 
 } // namespace q5

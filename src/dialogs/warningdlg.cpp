@@ -112,6 +112,8 @@ CWarningDlg::CWarningDlg(QWidget* parent, int message, int kind)
     m_text = String(kSection, m_message);
     if (m_text.isEmpty())
         qCWarning(lcWarning) << "the string table has no warning" << m_message;
+    else
+        qCInfo(lcWarning).noquote() << QStringLiteral("warning %1: %2").arg(m_message).arg(m_text);
     FinishSkin();
 }
 

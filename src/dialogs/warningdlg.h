@@ -38,6 +38,7 @@ public:
     // they are used.
     static constexpr int kUnsavedChanges = 8;
     static constexpr int kNotApplied = 17;
+    static constexpr int kNotSaved = 19;
 
     // Kinds other than 1 and 2 have no skin; they are shown as kind 2.
     CWarningDlg(QWidget* parent, int message, int kind);

@@ -6,7 +6,9 @@
 #include "skin/skinfonts.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QIcon>
+#include <QMessageBox>
 
 #include <memory>
 
@@ -45,6 +47,16 @@ int CVELKORConfigApp::InitInstance()
     }
 
     CVELKORConfigDlg window(std::move(windowServices));
+    if (!window.DamagedSkinFile().isEmpty()) {
+        const QString text = QStringLiteral("The skin file %1 is damaged or missing, so the program "
+                                            "cannot show its window. Reinstall the program to repair it.")
+                                 .arg(QDir::toNativeSeparators(window.DamagedSkinFile()));
+        if (m_services.showFatalError)
+            m_services.showFatalError(text);
+        else
+            QMessageBox::critical(nullptr, QStringLiteral("Q5 Gaming Mouse"), text);
+        return kExitDamagedSkin;
+    }
     if (!window.OnInitDialog())
         return 0;
     if (m_services.runMainWindow)

@@ -19,6 +19,9 @@ struct AppServices
     // Runs the initialised main window until it ends; empty: modally. Tests
     // drive the window from here.
     std::function<void(CVELKORConfigDlg&)> runMainWindow;
+    // Tells the user why the program cannot run at all, when not even the
+    // skinned message box can be drawn; empty: a plain message box.
+    std::function<void(const QString&)> showFatalError;
 };
 
 // The program: one instance at a time, the main window run modally, and the
@@ -26,11 +29,14 @@ struct AppServices
 class CVELKORConfigApp
 {
 public:
+    static constexpr int kExitDamagedSkin = 3;
+
     explicit CVELKORConfigApp(AppServices services = {});
 
     // The whole run; returns the exit code. A second instance ends at once
     // without showing anything; without a connected mouse the main window is
-    // never shown. Needs the QApplication.
+    // never shown. A damaged main skin is named in a plain message and the
+    // run ends with kExitDamagedSkin. Needs the QApplication.
     int InitInstance();
 
 private:

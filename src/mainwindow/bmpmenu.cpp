@@ -95,6 +95,15 @@ QPoint PlaceSubMenu(const QRect& menu, int entryTop, QSize subMenu, int entries,
     return QPoint(x, y);
 }
 
+QPoint PlaceMenu(QPoint wanted, QSize size, const QRect& screen)
+{
+    if (!screen.isValid())
+        return wanted;
+    const int x = std::max(std::min(wanted.x(), screen.x() + screen.width() - size.width()), screen.x());
+    const int y = std::max(std::min(wanted.y(), screen.y() + screen.height() - size.height()), screen.y());
+    return QPoint(x, y);
+}
+
 CBmpMenu::CBmpMenu(QWidget* owner)
     // A window of its own that stays above the owner. Not a Qt::Popup: the
     // menu must not close on outside clicks or grab the pointer, and it must
@@ -214,6 +223,9 @@ void CBmpMenu::Create()
         m_buttons.push_back(button);
     }
 
+    // The labels low on the main window would put the last entries below
+    // the screen's edge, out of reach.
+    m_position = PlaceMenu(m_position, QSize(w, h), ScreenArea());
     setGeometry(m_position.x(), m_position.y(), w, h);
     show();
 }

@@ -109,6 +109,11 @@ struct MenuPictures
 QPoint PlaceSubMenu(const QRect& menu, int entryTop, QSize subMenu, int entries, int itemHeight,
                     const QRect& screen);
 
+// Where a menu of `size` asked for at `wanted` opens: there, or moved up and
+// left as far as needed to lie inside `screen`; only a screen smaller than the
+// menu cuts it, at the bottom and right.
+QPoint PlaceMenu(QPoint wanted, QSize size, const QRect& screen);
+
 class CBmpMenu : public QWidget
 {
     Q_OBJECT
@@ -150,7 +155,8 @@ public:
     QRect ScreenArea() const;
 
     // Builds one button per entry over the pictures, moves the window to the
-    // position, sizes it to the normal picture and shows it. Once.
+    // position (kept inside the screen area, see PlaceMenu), sizes it to the
+    // normal picture and shows it. Once.
     void Create();
 
     QWidget* Owner() const { return m_owner; }

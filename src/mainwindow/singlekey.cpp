@@ -25,7 +25,9 @@ enum Control
     kOk = 1,
     kCancel = 2,
     kKeyName = 3,
-    kPrompt = 4
+    kPrompt = 4,
+    // Not a control: the prompt's text when no key hook runs.
+    kNoCapturePrompt = 5
 };
 
 ScriptedSingleKey*& ActiveScript()
@@ -36,7 +38,8 @@ ScriptedSingleKey*& ActiveScript()
 
 } // namespace
 
-CSingleKey::CSingleKey() : CSkinWindow(QStringLiteral("skin_singleKey"), nullptr)
+CSingleKey::CSingleKey(bool keysCanBeCaptured)
+    : CSkinWindow(QStringLiteral("skin_singleKey"), nullptr), m_keysCanBeCaptured(keysCanBeCaptured)
 {
     setObjectName(QStringLiteral("CSingleKey"));
     LoadSkin(QStringLiteral("Screen"));
@@ -48,9 +51,14 @@ CSingleKey::CSingleKey() : CSkinWindow(QStringLiteral("skin_singleKey"), nullptr
     m_cancel->SetCaption(String(kStrings, kCancel), 0, 0);
     m_keyName = AddButton(kPositions, kKeyName);
     m_keyName->SetFontSize(15);
+    // Centred on the box's middle: the usual caption band sits lower, which
+    // suits a button's label but not a name alone in its box.
+    m_keyName->SetTextRect(m_keyName->rect());
     m_prompt = AddButton(kPositions, kPrompt);
-    m_prompt->SetCaption(String(kStrings, kPrompt), 0, 1);
+    m_prompt->SetCaption(String(kStrings, m_keysCanBeCaptured ? kPrompt : kNoCapturePrompt), 0, 1);
     m_prompt->SetFontSize(17);
+    // Nothing could be captured, so there is nothing to accept.
+    m_ok->setEnabled(m_keysCanBeCaptured);
 
     // Every key belongs to the capture: a focused button would take Space
     // (or Tab, or an arrow) for itself, so the buttons never hold the focus
@@ -68,10 +76,10 @@ CSingleKey::CSingleKey() : CSkinWindow(QStringLiteral("skin_singleKey"), nullptr
     setWindowTitle(Title());
 }
 
-int CSingleKey::Run()
+int CSingleKey::Run(bool keysCanBeCaptured)
 {
     // On the heap and deleted here: nothing else owns a dialog without owner.
-    QPointer<CSingleKey> dialog = new CSingleKey();
+    QPointer<CSingleKey> dialog = new CSingleKey(keysCanBeCaptured);
     int result = Cancel;
     if (ScriptedSingleKey* script = ScriptedSingleKey::Active()) {
         dialog->show();
@@ -100,6 +108,11 @@ QString CSingleKey::KeyName() const
     return m_keyName->GetCaption();
 }
 
+QString CSingleKey::PromptText() const
+{
+    return m_prompt->GetCaption();
+}
+
 void CSingleKey::OnShowKey(platform::WParam keyNumber, platform::LParam)
 {
     m_keyName->SetCaption(KeyNameOf(std::uint8_t(keyNumber & 0xFF)), 0, 0);
@@ -112,6 +125,10 @@ bool CSingleKey::HandleKey(QEvent* event)
     switch (static_cast<QKeyEvent*>(event)->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        if (!m_keysCanBeCaptured) {
+            done(Cancel);
+            return true;
+        }
         // Enter is also a key one may assign. Its hook report travels apart
         // from this key event and may already wait in the queue; handing the
         // queued reports over first lets the capture see it before the run

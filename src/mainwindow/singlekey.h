@@ -36,19 +36,24 @@ public:
     static QString Title() { return QStringLiteral("CSingleKeyDlg"); }
 
     // No owner, as designed: the dialog belongs to no window and opens at the
-    // screen's top-left corner.
-    CSingleKey();
+    // screen's top-left corner. Without a key hook no key can reach it: it
+    // says so, and only Cancel ends it.
+    explicit CSingleKey(bool keysCanBeCaptured = true);
 
     // Runs a dialog modally and returns Ok or Cancel (closing it any other way
     // counts as Cancel). While a ScriptedSingleKey lives, the dialog is shown
     // without a modal loop and the script answers instead.
-    static int Run();
+    static int Run(bool keysCanBeCaptured = true);
 
     // The running dialog (shown, titled Title()), or null.
     static QWidget* Find();
 
     // What the key display shows; empty until a key is reported.
     QString KeyName() const;
+    // The line above the key display: what the user is asked to do, or that
+    // no keys can be captured.
+    QString PromptText() const;
+    bool keysCanBeCaptured() const { return m_keysCanBeCaptured; }
 
 public slots:
     void accept() override { done(Ok); }
@@ -69,6 +74,7 @@ private:
     CBitmapBtn* m_cancel = nullptr;
     CBitmapBtn* m_keyName = nullptr;
     CBitmapBtn* m_prompt = nullptr;
+    bool m_keysCanBeCaptured = true;
 
     // Dragging by hand where the window system cannot move the window itself.
     bool m_dragging = false;

@@ -13,6 +13,7 @@
 #include "public/profilefile.h"
 #include "resources/resourcepaths.h"
 #include "skin/bitmapbtn.h"
+#include "skin/skinpalette.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -54,8 +55,10 @@ CVELKORConfigDlg::CVELKORConfigDlg(MainWindowServices services, QWidget* parent)
     if (m_services.fileDialogs) {
         m_fileDialogs = m_services.fileDialogs;
     } else {
-        m_ownFileDialogs = std::make_unique<platform::QtFileDialogs>(this);
-        m_fileDialogs = m_ownFileDialogs.get();
+        auto dialogs = std::make_unique<platform::QtFileDialogs>(this);
+        dialogs->setPalette(StandardDialogPalette());
+        m_fileDialogs = dialogs.get();
+        m_ownFileDialogs = std::move(dialogs);
     }
     if (m_services.pointerSettings) {
         m_pointerSettings = m_services.pointerSettings;
@@ -78,6 +81,9 @@ CVELKORConfigDlg::CVELKORConfigDlg(MainWindowServices services, QWidget* parent)
 
     // The skins were drawn for one fixed size and place, centred on the screen.
     LoadSkin(QStringLiteral("Screen"));
+    m_damagedSkinFile = FindSkinDamage();
+    if (!m_damagedSkinFile.isEmpty())
+        qCCritical(lcMainWindow) << "the main window's skin is damaged:" << m_damagedSkinFile;
     move(0, 0);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -98,6 +104,25 @@ CVELKORConfigDlg::~CVELKORConfigDlg()
     m_catalogue.reset();
     // The panel works on this window's record and writer; it goes before them.
     delete m_panel.data();
+}
+
+QString CVELKORConfigDlg::FindSkinDamage() const
+{
+    if (Pictures().main.isNull()) {
+        const QString picture = Skin().Value(QStringLiteral("Screen"), QStringLiteral("Main"));
+        return picture.isEmpty() ? Skin().SkinFile().path() : Skin().SkinFolder() + picture;
+    }
+    const auto missing = [this](const QString& section, int number) {
+        const ButtonInfo::Rect r = Position(section, number).rect;
+        return r.width() <= 0 || r.height() <= 0;
+    };
+    for (int key = 1; key <= kControlCount; ++key)
+        if (missing(kPositions, key))
+            return Skin().SkinFile().path();
+    for (int n = 0; n < kButtonCount; ++n)
+        if (missing(kLabelPositions, n))
+            return Skin().SkinFile().path();
+    return {};
 }
 
 void CVELKORConfigDlg::PreparePanelButtonLooks()
@@ -303,6 +328,10 @@ bool CVELKORConfigDlg::LoadKBHookDll()
         return false;
     m_hook = std::make_unique<HookLibrary>(path);
     qCDebug(lcMainWindow) << "LoadKBHookDll" << path << m_hook->isLoaded();
+    if (!m_hook->isLoaded())
+        qCWarning(lcMainWindow).noquote()
+            << "the key-hook library" << path
+            << "could not be loaded; no key can be captured:" << m_hook->errorString();
     return m_hook->isLoaded();
 }
 
@@ -422,8 +451,9 @@ void CVELKORConfigDlg::OnCommand(int key)
         OnHelp();
         break;
     case kOk:
-        m_apply->ApplySettings(this);
-        CloseAsCancel();
+        // A save that failed keeps the window open with the changes in it.
+        if (!m_apply->ApplySettings(this) || m_apply->lastSaveWritten())
+            CloseAsCancel();
         break;
     case kCancel:
         CloseAsCancel();
@@ -469,8 +499,8 @@ void CVELKORConfigDlg::CloseAsCancel()
 
 void CVELKORConfigDlg::OnCloseCommand()
 {
-    m_apply->ConfirmCloseAndSave(this);
-    CloseAsCancel();
+    if (m_apply->ConfirmCloseAndSave(this))
+        CloseAsCancel();
 }
 
 void CVELKORConfigDlg::OnHelp()
@@ -486,14 +516,14 @@ void CVELKORConfigDlg::OnLoadMapping()
                                                  m_folders.data.profilesDir(), kMappingFilter);
     if (path.isEmpty())
         return;
-    if (!QFileInfo(path).isFile()) {
-        qCWarning(lcMainWindow) << "no mapping file" << path;
-        return;
-    }
     const int g = CurrentGroupIndex(m_working);
     SettingsGroup& group = m_working.groups[g];
+    if (!QFileInfo(path).isFile() || !ImportMapping(group, g, path)) {
+        qCWarning(lcMainWindow) << path << "is not a mapping file; nothing was imported";
+        CWarningDlg::Show(this, kWarnNotAMapping, CWarningDlg::OneButton);
+        return;
+    }
     StoreFixedText(group.MappingName, QFileInfo(path).completeBaseName());
-    ImportMapping(group, g, path);
     // A mapping file may lack keys or hold values no group may have; they
     // would reach the labels, the panel and the saved profile as they are.
     CheckSettings(m_working, m_working);
@@ -537,13 +567,18 @@ std::optional<CFunctionCatalogue::CapturedKey> CVELKORConfigDlg::CaptureSingleKe
         m_hook->InstallHook(this);
         m_hook->EnableHook(true);
     }
-    const int result = CSingleKey::Run();
+    const int result = CSingleKey::Run(hasKeyHook());
     std::optional<std::uint8_t> usage;
     if (result == CSingleKey::Ok)
         usage = m_keyCapture.HidUsageOfCapture();
     if (m_hook) {
         m_hook->RemoveHook();
         m_hook->EnableHook(false);
+    }
+    if (result == CSingleKey::Ok && m_keyCapture.hasCapture() && !usage) {
+        qCInfo(lcMainWindow) << "the key" << m_keyCapture.capturedName()
+                             << "has no code a mouse button can send; the button stays as it was";
+        CWarningDlg::Show(this, kWarnKeyNotAssignable, CWarningDlg::OneButton);
     }
     if (!usage)
         return std::nullopt;

@@ -42,6 +42,8 @@ inline constexpr std::uint32_t WM_SWITCH_GROUP = 1249;    // another program: wP
 // Warnings the main window asks.
 inline constexpr int kWarnResetGroup = 6;
 inline constexpr int kWarnNoMouse = 12;
+inline constexpr int kWarnKeyNotAssignable = 20;
+inline constexpr int kWarnNotAMapping = 21;
 
 // Everything the main window uses from outside, so that tests can put their
 // own in. What is left unset is taken from the running program: its folder,
@@ -125,6 +127,11 @@ public:
 
     // The current profile's name, as the profile button shows it.
     QString ProfileName() const;
+    // The skin file (or the picture it names) that could not give the window
+    // its background or the position of a control; empty when the skin is
+    // whole. Such a window cannot be shown: it would be a black box without
+    // controls that cannot even be closed.
+    const QString& DamagedSkinFile() const { return m_damagedSkinFile; }
 
     SettingsRecord& Working() { return m_working; }
     const SettingsRecord& Working() const { return m_working; }
@@ -159,6 +166,7 @@ protected:
 
 private:
     void CreateControls();
+    QString FindSkinDamage() const;
     void PreparePanelButtonLooks();
     void CreatePanel();
     void SlidePanel();
@@ -211,6 +219,7 @@ private:
     std::unique_ptr<platform::BusEndpoint> m_endpoint;
     platform::WindowTimers m_timers;
 
+    QString m_damagedSkinFile;
     std::array<CBitmapBtn*, kControlCount + 1> m_controls{}; // by key; [0] unused
     std::array<CBitmapBtn*, kButtonCount> m_labels{};
     // The panel button's looks with the panel in (Main, Over, Down) and out

@@ -30,7 +30,7 @@ inline constexpr int kWarnProfileInUse = 7;
 inline constexpr int kWarnConfirmDeleteProfile = 9;
 inline constexpr int kWarnNameTaken = 13;
 inline constexpr int kWarnNotAFileName = 18;
-inline constexpr int kWarnProfileNotWritten = 19;
+inline constexpr int kWarnProfileNotWritten = 22;
 
 // The drop-down under the main window's profile button: the stored profiles
 // by name, "New" and "Import" buttons, and on a right click the edit menu to

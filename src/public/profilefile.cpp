@@ -177,12 +177,16 @@ bool SaveProfile(const SettingsRecord& record, const QString& name, const DataFo
     const auto path = folder.profilePath(name);
     if (!path)
         return false;
-    WriteWindowsMouseSettings(record, pointerSettings);
     CIniFile file(*path);
-    return file.Edit([&](IniDocument& doc) {
+    const bool written = file.Edit([&](IniDocument& doc) {
         WriteProfileKeys(doc, record);
         return true;
     });
+    // A save that did not reach the file changes nothing at all, so that the
+    // desktop never runs with settings the profile does not hold.
+    if (written)
+        WriteWindowsMouseSettings(record, pointerSettings);
+    return written;
 }
 
 bool LoadProfile(SettingsRecord& record, const QString& name, const DataFolder& folder)
@@ -206,10 +210,31 @@ bool ExportMapping(const SettingsGroup& group, int /*groupIndex*/, const QString
     });
 }
 
-void ImportMapping(SettingsGroup& group, int /*groupIndex*/, const QString& path)
+bool HoldsMappingKeys(const IniDocument& doc)
+{
+    const GroupPlace place = MappingGroup();
+    const auto has = [&](const QString& key) { return doc.HasKey(place.section, key); };
+    for (const IntKey& k : kGroupKeysBeforeName)
+        if (has(Key(k.name)))
+            return true;
+    if (has(Key(kDpiStageNum.name)) || has(QStringLiteral("DPIStageValue")))
+        return true;
+    for (int n = 1; n <= kButtonCount; ++n)
+        if (has(ButtonSection(place.buttonGroup, n)))
+            return true;
+    return false;
+}
+
+bool ImportMapping(SettingsGroup& group, int /*groupIndex*/, const QString& path)
 {
     CIniFile file(path);
-    ReadMappingKeys(file.Snapshot(), group);
+    const IniDocument doc = file.Snapshot();
+    // Any other file would read as a group of defaults: buttons reset, the
+    // LED black. Such a file is not taken for a mapping.
+    if (!HoldsMappingKeys(doc))
+        return false;
+    ReadMappingKeys(doc, group);
+    return true;
 }
 
 QByteArray ProfileText(const SettingsRecord& record)

@@ -15,10 +15,10 @@ struct SettingsRecord;
 // section, GROUP0..GROUP4, and a ButtonAssigned<g>_<n> section per button.
 // A mapping file holds one group, numbered as group 0, in section "GROUP".
 
-// Writes the current group's pointer settings, then the whole record to
-// Profiles/<name>.ini in one atomic replace. Keys the program does not know
+// Writes the whole record to Profiles/<name>.ini in one atomic replace, then
+// the current group's pointer settings. Keys the program does not know
 // survive. False when the name is not a file name or the file could not be
-// written.
+// written; the pointer settings are then left alone.
 bool SaveProfile(const SettingsRecord& record, const QString& name, const DataFolder& folder,
                  PointerSettingsWriter& pointerSettings);
 // Reads Profiles/<name>.ini into a record put into the not-yet-read state by
@@ -29,8 +29,11 @@ bool LoadProfile(SettingsRecord& record, const QString& name, const DataFolder& 
 
 bool ExportMapping(const SettingsGroup& group, int groupIndex, const QString& path);
 // Imported values are not validated here; they reach the device only through
-// a later save.
-void ImportMapping(SettingsGroup& group, int groupIndex, const QString& path);
+// a later save. False, and the group left as it was, when the file's "GROUP"
+// section holds none of a mapping's keys: it is not a mapping.
+bool ImportMapping(SettingsGroup& group, int groupIndex, const QString& path);
+// Whether the document's "GROUP" section holds at least one mapping key.
+bool HoldsMappingKeys(const IniDocument& doc);
 
 // The document-level halves, shared with tools that show a record as text.
 void WriteProfileKeys(IniDocument& doc, const SettingsRecord& record);

@@ -88,6 +88,50 @@ void Click(QPoint p, int button = 1)
     ASSERT_TRUE(RunXdotool({S("click"), QString::number(button)}));
 }
 
+// Makes the profile folder unwritable until Restore() or the end of the
+// object. As root a folder's mode stops no write: a read-only bind mount of
+// the folder on itself does, where the machine allows mounts; elsewhere a
+// folder put in the profile file's place makes its rewrite fail all the same.
+class UnwritableProfile
+{
+public:
+    UnwritableProfile(const QString& folder, const QString& profile) : m_folder(folder)
+    {
+        if (QProcess::execute(S("mount"), {S("--bind"), S("-o"), S("ro"), folder, folder}) == 0) {
+            m_mounted = true;
+            QFile probe(folder + S("/probe"));
+            if (!probe.open(QIODevice::WriteOnly))
+                return;
+            // A mount that takes no "ro" with "--bind" is no help.
+            probe.remove();
+            Restore();
+        }
+        if (QFile::rename(profile, profile + S(".kept")) && QDir().mkpath(profile))
+            m_profile = profile;
+    }
+    ~UnwritableProfile() { Restore(); }
+    UnwritableProfile(const UnwritableProfile&) = delete;
+    UnwritableProfile& operator=(const UnwritableProfile&) = delete;
+
+    bool isActive() const { return m_mounted || !m_profile.isEmpty(); }
+
+    void Restore()
+    {
+        if (m_mounted && QProcess::execute(S("umount"), {m_folder}) == 0)
+            m_mounted = false;
+        if (!m_profile.isEmpty()) {
+            QDir(m_profile).removeRecursively();
+            QFile::rename(m_profile + S(".kept"), m_profile);
+            m_profile.clear();
+        }
+    }
+
+private:
+    QString m_folder;
+    QString m_profile;
+    bool m_mounted = false;
+};
+
 class EndToEnd : public ::testing::Test
 {
 protected:
@@ -150,8 +194,16 @@ protected:
 
     void StartProgram(QProcess& program)
     {
-        program.setProcessEnvironment(Env());
-        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        QProcessEnvironment env = Env();
+        if (m_programLog.isEmpty()) {
+            program.setProcessChannelMode(QProcess::ForwardedChannels);
+        } else {
+            // Which warning the box shows is only in the log.
+            env.insert(S("QT_LOGGING_RULES"), S("q5.dialogs.warning.info=true"));
+            program.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+            program.setStandardErrorFile(m_programLog);
+        }
+        program.setProcessEnvironment(env);
         program.start(kBin + S("/q5-gaming-config"), {});
         ASSERT_TRUE(program.waitForStarted());
     }
@@ -172,6 +224,8 @@ protected:
     QString ProfileText() { return QString::fromUtf8(ReadFile(*Data().profilePath(S("Default")))); }
     CIniFile DeviceState() { return CIniFile(Data().root() + S("device-state.ini")); }
 
+    // Where the program's log goes; empty: to the test's own.
+    QString m_programLog;
     XvfbServer m_server;
     ScopedDisplay m_display;
     ScopedRuntimeDir m_runtime;
@@ -471,6 +525,50 @@ TEST_F(EndToEnd, ProfilesAreCreatedChosenRenamedAndDeletedFromTheMenu)
     EXPECT_TRUE(WaitFor([&] { return listed() == QStringList{S("Default")}; }));
     EXPECT_EQ(manage().GetInt(S("PROILE_COUNT"), S("1"), -1), 1);
     EXPECT_EQ(manage().GetString(S("CURRENT_PROFILE"), S("1")), S("Default"));
+}
+
+TEST_F(EndToEnd, ASaveThatFailsSendsNothingAndTheNextApplyAfterTheFixDoes)
+{
+    ASSERT_TRUE(m_server.isRunning()) << m_server.errorString().toStdString();
+    QTemporaryDir logs;
+    m_programLog = logs.filePath(S("program.log"));
+    PrepareData();
+    StartHost();
+    const QRect main = StartMainWindow();
+    const QString profile = *Data().profilePath(S("Default"));
+    const int before = CIniFile(profile).GetInt(S("ButtonAssigned0_2"), S("ButtonFunc"), -1);
+    const QString state = Data().root() + S("device-state.ini");
+    ASSERT_FALSE(QFile::exists(state));
+
+    UnwritableProfile unwritable(Data().profilesDir(), profile);
+    ASSERT_TRUE(unwritable.isActive());
+
+    // Button 2 gets the ninth entry of its menu.
+    Click(MainControl(main, S("MOUSEBUTTONPOS"), 1));
+    const QRect menu = WaitForWindow(S("bmpMenu"));
+    Click(QPoint(menu.x() + menu.width() / 2, menu.y() + 8 * 16 + 8));
+    EXPECT_TRUE(WaitFor([] { return !WindowRect(S("bmpMenu")); }));
+
+    Click(MainControl(main, S("BUTTONPOS"), 5)); // Apply
+    const QRect warning = WaitForWindow(S("CWarningDlg"));
+    EXPECT_TRUE(WaitFor([&] { return ReadFile(m_programLog).contains("warning 19:"); }))
+        << ReadFile(m_programLog).toStdString();
+    EXPECT_FALSE(WindowRect(S("DLGLoading")).has_value()) << "the device host is not asked";
+    Click(warning.topLeft() + SkinRect(S("skin_warn"), S("BUTTONPOS_1"), 1).center());
+    EXPECT_TRUE(WaitFor([] { return !WindowRect(S("CWarningDlg")); }));
+    EXPECT_FALSE(QFile::exists(state)) << "the host recorded nothing";
+
+    unwritable.Restore();
+    EXPECT_EQ(CIniFile(profile).GetInt(S("ButtonAssigned0_2"), S("ButtonFunc"), -1), before)
+        << "nothing was written";
+
+    // Writable again: the same changes, still unsaved, go through.
+    Click(MainControl(main, S("BUTTONPOS"), 5)); // Apply
+    ASSERT_TRUE(WaitFor([&] { return QFile::exists(state); }, 20000));
+    const int saved = CIniFile(profile).GetInt(S("ButtonAssigned0_2"), S("ButtonFunc"), -1);
+    EXPECT_NE(saved, before);
+    EXPECT_EQ(DeviceState().GetInt(S("Button2"), S("Function"), -1), saved);
+    EXPECT_EQ(ReadFile(m_programLog).count("warning 19:"), 1);
 }
 
 } // namespace

@@ -14,10 +14,14 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace q5;
 using test::WaitFor;
@@ -131,6 +135,71 @@ TEST_F(AppTest, AFirstRunPreparesTheDataRunsTheWindowAndStartsTheTray)
     EXPECT_EQ(m_started, QStringList{kProgramFolder + QStringLiteral("trayicon")});
     EXPECT_FALSE(platform::WindowBus::Find(CVELKORConfigDlg::Title()));
     EXPECT_TRUE(m_pointer.values.empty()) << "closing as asked saves nothing";
+}
+
+// A copy of the built skin set with the main window's skin damaged in one way.
+class DamagedSkinTest : public AppTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_program.isValid());
+        const QDir built(kProgramFolder + QStringLiteral("skins"));
+        ASSERT_TRUE(QDir().mkpath(SkinFile(QString())));
+        for (const QString& name : built.entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(built.filePath(name), SkinFile(name))) << name.toStdString();
+        SetSkinProgramFolder(m_program.path());
+    }
+    void TearDown() override { SetSkinProgramFolder(kProgramFolder); }
+
+    QString SkinFile(const QString& name) const
+    {
+        return m_program.path() + QStringLiteral("/skins/") + name;
+    }
+
+    QTemporaryDir m_program;
+};
+
+TEST_F(DamagedSkinTest, ADamagedMainSkinIsNamedAndTheRunEndsWithAnError)
+{
+    const QString ini = SkinFile(QStringLiteral("skin_main.ini"));
+    const QString picture = SkinFile(QStringLiteral("main_normal.bmp"));
+    const QByteArray text = test::ReadFile(ini);
+    const QByteArray bitmap = test::ReadFile(picture);
+    const struct
+    {
+        const char* what;
+        std::function<void()> damage;
+        QString named;
+    } cases[] = {
+        {"skin file missing", [&] { QFile::remove(ini); }, ini},
+        {"skin file of garbage", [&] { test::WriteFile(ini, QByteArray("\0\x01\xff garbage", 12)); }, ini},
+        {"controls missing", [&] { test::WriteFile(ini, text.left(text.indexOf("[BUTTONPOS]"))); }, ini},
+        {"main picture missing", [&] { QFile::remove(picture); }, picture},
+        {"main picture cut short", [&] { test::WriteFile(picture, bitmap.left(40)); }, picture},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::WriteFile(ini, text);
+        test::WriteFile(picture, bitmap);
+        c.damage();
+
+        AppServices services = Services();
+        bool ran = false;
+        services.runMainWindow = [&](CVELKORConfigDlg&) { ran = true; };
+        QStringList told;
+        services.showFatalError = [&](const QString& message) { told << message; };
+        CVELKORConfigApp app(services);
+
+        EXPECT_EQ(app.InitInstance(), CVELKORConfigApp::kExitDamagedSkin);
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_TRUE(told[0].contains(c.named)) << told[0].toStdString();
+        EXPECT_FALSE(ran);
+        EXPECT_EQ(m_watch.shown, 0);
+        EXPECT_TRUE(m_warnings.requests().empty());
+        EXPECT_FALSE(Prepared()) << "nothing is touched before the window can be shown";
+        EXPECT_TRUE(m_started.isEmpty());
+    }
 }
 
 } // namespace

@@ -14,8 +14,11 @@
 #include "support/testsupport.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -161,7 +164,7 @@ TEST_F(ApplyFlowTest, ChangesOrAProfileSwitchAreSavedAndTheUserToldWithoutAHost)
         // Saved, but not on the mouse: the user hears of it every time.
         EXPECT_EQ(m_warnings.requests().size(), std::size_t(round));
         EXPECT_EQ(m_warnings.requests().back(), (ScriptedWarnings::Request{CWarningDlg::kNotApplied, 1}));
-        EXPECT_FALSE(m_flow.ApplySettings(nullptr)) << "a second apply finds nothing";
+        EXPECT_TRUE(m_flow.hostBehind()) << "the next apply asks the host again";
     }
     EXPECT_FALSE(m_pointer.values.empty()) << "the pointer settings were written";
 }
@@ -214,18 +217,132 @@ TEST_F(ApplyFlowTest, OwnerGetsTheFocusBack)
     EXPECT_TRUE(test::WaitFor([&] { return owner.isActiveWindow(); }));
 }
 
-TEST_F(ApplyFlowTest, UnwritableProfileStaysUnsaved)
+// The ways a profile cannot be written. Tests run as root, where a folder's
+// mode stops no write; a folder in the profile file's place stops any.
+struct Unwritable
 {
-    m_profileName = QStringLiteral("../outside");
+    const char* what;
+    QString profileName;
+    bool folderInThePlaceOfTheFile;
+};
+
+const Unwritable kUnwritable[] = {
+    {"a name that is no file name", QStringLiteral("../outside"), false},
+    {"a folder where the file should be", QStringLiteral("Default"), true},
+};
+
+TEST_F(ApplyFlowTest, AProfileThatCannotBeWrittenIsReportedAndNothingIsSent)
+{
+    DeviceHostProcess host(m_runtime.path(), m_data.root(),
+                           {QStringLiteral("--answer-delay"), QStringLiteral("0")});
+    const SettingsRecord saved = m_baseline;
+    for (const Unwritable& u : kUnwritable) {
+        SCOPED_TRACE(u.what);
+        ScriptedWarnings warnings;
+        m_working = m_baseline = saved;
+        m_profileName = u.profileName;
+        if (u.folderInThePlaceOfTheFile) {
+            ASSERT_TRUE(QDir().mkpath(ProfilePath()));
+        }
+        const int shownBefore = m_loading.shown;
+        Current().buttons[4].ButtonFunc = 27;
+        Current().LedColor = 0x00FF00;
+
+        EXPECT_TRUE(m_flow.ApplySettings(nullptr));
+
+        EXPECT_EQ(warnings.requests(), (std::vector<ScriptedWarnings::Request>{{CWarningDlg::kNotSaved, 1}}));
+        EXPECT_FALSE(m_flow.lastSaveWritten());
+        EXPECT_FALSE(m_flow.lastOutcome().has_value());
+        EXPECT_EQ(m_loading.shown, shownBefore) << "the host is not asked";
+        EXPECT_FALSE(QFileInfo::exists(m_data.file(QStringLiteral("device-state.ini"))));
+        EXPECT_TRUE(m_pointer.values.empty()) << "the desktop keeps its settings too";
+        EXPECT_TRUE(SameRecord(m_baseline, saved)) << "the buttons as well stay unsaved";
+        EXPECT_NE(CompareSettings(m_baseline, m_working) & kChangeButtons, 0);
+
+        // Asked again, the same: nothing has gone anywhere in between.
+        EXPECT_TRUE(m_flow.ApplySettings(nullptr));
+        EXPECT_EQ(warnings.messages(), (std::vector<int>{CWarningDlg::kNotSaved, CWarningDlg::kNotSaved}));
+        QDir(ProfilePath()).removeRecursively();
+    }
+}
+
+TEST_F(ApplyFlowTest, AFailedSaveOnCloseOrGroupSwitchKeepsEverythingUnsaved)
+{
+    for (const Unwritable& u : kUnwritable) {
+        SCOPED_TRACE(u.what);
+        m_profileName = u.profileName;
+        if (u.folderInThePlaceOfTheFile) {
+            ASSERT_TRUE(QDir().mkpath(ProfilePath()));
+        }
+        m_working = m_baseline = test::FullRecord();
+        const SettingsRecord saved = m_baseline;
+        Current().buttons[3].ButtonFunc = 40;
+
+        ScriptedWarnings close;
+        close.QueueAnswer(CWarningDlg::Ok);
+        EXPECT_FALSE(m_flow.ConfirmCloseAndSave(nullptr)) << "the window stays open with the changes";
+        EXPECT_EQ(close.messages(), (std::vector<int>{CWarningDlg::kUnsavedChanges, CWarningDlg::kNotSaved}));
+
+        ScriptedWarnings groupSwitch;
+        groupSwitch.QueueAnswer(CWarningDlg::Ok);
+        m_flow.ConfirmGroupSwitch(nullptr);
+        EXPECT_EQ(groupSwitch.messages(),
+                  (std::vector<int>{CWarningDlg::kUnsavedChanges, CWarningDlg::kNotSaved}));
+        EXPECT_TRUE(SameRecord(m_baseline, saved));
+
+        // Still asked on the next close.
+        ScriptedWarnings later;
+        EXPECT_TRUE(m_flow.ConfirmCloseAndSave(nullptr));
+        EXPECT_EQ(later.messages(), std::vector<int>{CWarningDlg::kUnsavedChanges});
+        EXPECT_EQ(m_loading.shown, 0);
+        QDir(ProfilePath()).removeRecursively();
+    }
+}
+
+TEST_F(ApplyFlowTest, ApplyAgainAfterTheHostMissedItSignalsItAgain)
+{
+    Current().buttons[2].ButtonFunc = 27;
+    EXPECT_TRUE(m_flow.ApplySettings(nullptr));
+    ASSERT_EQ(m_flow.lastOutcome(), Outcome::NoHost);
+    EXPECT_EQ(m_warnings.messages(), std::vector<int>{CWarningDlg::kNotApplied});
+
+    // Warning 17 asks for this: the mouse is back, Apply is pressed again
+    // without any new edit.
+    DeviceHostProcess host(m_runtime.path(), m_data.root(),
+                           {QStringLiteral("--answer-delay"), QStringLiteral("0")});
+    EXPECT_TRUE(m_flow.ApplySettings(nullptr));
+    EXPECT_EQ(m_loading.shown, 2) << "the loading window runs as usual";
+    EXPECT_EQ(m_flow.lastOutcome(), Outcome::Answered);
+    EXPECT_FALSE(m_flow.hostBehind());
+    const CIniFile state(m_data.file(QStringLiteral("device-state.ini")));
+    EXPECT_EQ(state.GetInt(QStringLiteral("Button3"), QStringLiteral("Function"), -1), 27);
+
+    // Taken over: now there is nothing left to do.
+    EXPECT_FALSE(m_flow.ApplySettings(nullptr));
+    EXPECT_EQ(m_loading.shown, 2);
+    EXPECT_EQ(m_warnings.messages(), std::vector<int>{CWarningDlg::kNotApplied});
+}
+
+TEST_F(ApplyFlowTest, TheOwnerMayGoWhileTheLoadingWindowRuns)
+{
+    CDlgLoading::SetDefaultTiming({200, 2000});
+    QPointer<QWidget> owner = new QWidget;
+    owner->setGeometry(100, 100, 400, 300);
+    owner->show();
+    // Ended from outside while the host is being asked; the loading window,
+    // its child, goes with it.
+    QTimer::singleShot(20, owner, [&] { delete owner.data(); });
     Current().LedColor = 0x00FF00;
-    m_profileSwitched = true;
 
-    m_flow.SaveAndSignal(nullptr);
+    EXPECT_TRUE(m_flow.SaveAndSignal(owner));
 
-    EXPECT_FALSE(m_flow.lastSaveWritten());
-    EXPECT_FALSE(SameRecord(m_baseline, m_working)) << "the change still counts as unsaved";
-    EXPECT_TRUE(m_profileSwitched);
-    EXPECT_NE(CompareSettings(m_baseline, m_working), 0);
+    EXPECT_TRUE(owner.isNull());
+    EXPECT_EQ(m_loading.shown, 1);
+    EXPECT_EQ(m_flow.lastOutcome(), Outcome::Pending);
+    // No box for a window that is gone; the save itself stands.
+    EXPECT_TRUE(m_warnings.requests().empty());
+    EXPECT_TRUE(m_flow.lastSaveWritten());
+    EXPECT_TRUE(SameRecord(m_baseline, m_working));
 }
 
 TEST_F(ApplyFlowTest, CloseAsksAboutChangesAndSavesOnlyOnYes)

@@ -520,6 +520,33 @@ TEST(SubMenuPlacement, OpensBesideTheEntryAndStaysOnTheScreen)
     }
 }
 
+TEST(MenuPlacement, OpensWhereAskedOrIsMovedOntoTheScreen)
+{
+    const QRect screen(0, 0, 1000, 700);
+    const QSize menu(168, 161);
+    const struct
+    {
+        const char* name;
+        QPoint wanted;
+        QSize size;
+        QRect screen;
+        QPoint expected;
+    } rows[] = {
+        {"room everywhere", QPoint(200, 100), menu, screen, QPoint(200, 100)},
+        {"exactly fits at the bottom", QPoint(200, 539), menu, screen, QPoint(200, 539)},
+        {"bottom edge: moved up", QPoint(200, 600), menu, screen, QPoint(200, 539)},
+        {"right edge: moved left", QPoint(900, 100), menu, screen, QPoint(832, 100)},
+        {"both edges", QPoint(950, 690), menu, screen, QPoint(832, 539)},
+        {"second screen below", QPoint(200, 1350), menu, QRect(0, 700, 1000, 700), QPoint(200, 1239)},
+        {"screen too small", QPoint(50, 50), menu, QRect(0, 0, 100, 100), QPoint(0, 0)},
+        {"no screen known", QPoint(200, 900), menu, QRect(), QPoint(200, 900)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(PlaceMenu(row.wanted, row.size, row.screen), row.expected);
+    }
+}
+
 TEST_F(MenuTest, SubMenusOpenInsideTheScreenArea)
 {
     const QRect screen(0, 0, 800, 600);

@@ -238,7 +238,15 @@ TEST_F(MainWindowTest, EachLabelOpensItsButtonsMenuBelowIt)
         CBmpMenu* menu = Window().Catalogue().Menu();
         ASSERT_NE(menu, nullptr);
         EXPECT_EQ(menu->Owner(), &Window());
-        EXPECT_EQ(menu->pos(), Label(i)->mapToGlobal(QPoint(5, Label(i)->height())));
+        // Below the label, unless that would put entries off the screen.
+        const QPoint below = Label(i)->mapToGlobal(QPoint(5, Label(i)->height()));
+        const QRect screen = menu->ScreenArea();
+        EXPECT_TRUE(screen.contains(menu->geometry())) << i;
+        if (below.y() + menu->height() <= screen.bottom() + 1) {
+            EXPECT_EQ(menu->pos(), below);
+        } else {
+            EXPECT_EQ(menu->pos(), QPoint(below.x(), screen.bottom() + 1 - menu->height()));
+        }
         EXPECT_EQ(menu->Items().front().id, i == 8 ? 40 : i == 9 ? 41 : 1);
         EXPECT_EQ(menu->Items().size(), i >= 8 ? 5u : 10u);
     }
@@ -309,6 +317,7 @@ TEST_F(MainWindowTest, ASingleKeyComesFromTheHooksReports)
         int answer;
         QString label; // empty: the button stays as it was
         int usage;
+        std::vector<int> warned;
     };
     // Rows run in order in one window: the capture remembers earlier runs.
     const Row rows[] = {
@@ -316,11 +325,14 @@ TEST_F(MainWindowTest, ASingleKeyComesFromTheHooksReports)
          {{0x41, 0}, {0x41, 0x80}},
          CSingleKey::Ok,
          QStringLiteral("Single (A )"),
-         0x04},
-        {"keypad Enter", {{0x0D, 0x01}}, CSingleKey::Ok, QStringLiteral("Single (Num Enter )"), 0x28},
-        {"cancelled", {{0x42, 0}}, CSingleKey::Cancel, QString(), 0},
-        {"OK before any key of this run", {}, CSingleKey::Ok, QString(), 0},
-        {"a key without a HID usage", {{0xAD, 0}}, CSingleKey::Ok, QString(), 0},
+         0x04,
+         {}},
+        {"keypad Enter", {{0x0D, 0x01}}, CSingleKey::Ok, QStringLiteral("Single (Num Enter )"), 0x28, {}},
+        {"cancelled", {{0x42, 0}}, CSingleKey::Cancel, QString(), 0, {}},
+        {"OK before any key of this run", {}, CSingleKey::Ok, QString(), 0, {}},
+        // Mute: the user is told why nothing changed.
+        {"a key without a HID usage", {{0xAD, 0}}, CSingleKey::Ok, QString(), 0, {kWarnKeyNotAssignable}},
+        {"a key without a HID usage, cancelled", {{0xAD, 0}}, CSingleKey::Cancel, QString(), 0, {}},
     };
     ASSERT_FALSE(VkToHidUsage(0xAD).has_value());
 
@@ -331,6 +343,7 @@ TEST_F(MainWindowTest, ASingleKeyComesFromTheHooksReports)
         Window().ShowCurrentGroup();
         const ButtonAssignment before = Button(2);
 
+        ScriptedWarnings warnings;
         bool ran = false;
         ScriptedSingleKey script([&](CSingleKey& dialog) {
             ran = true;
@@ -344,6 +357,9 @@ TEST_F(MainWindowTest, ASingleKeyComesFromTheHooksReports)
         });
         PostChoice(2, FUNC_SINGLE_KEY);
         ASSERT_TRUE(ran);
+        EXPECT_EQ(warnings.messages(), row.warned);
+        for (const ScriptedWarnings::Request& request : warnings.requests())
+            EXPECT_EQ(request.kind, CWarningDlg::OneButton);
 
         if (row.label.isEmpty()) {
             EXPECT_EQ(std::memcmp(&Button(2), &before, sizeof before), 0);
@@ -354,6 +370,30 @@ TEST_F(MainWindowTest, ASingleKeyComesFromTheHooksReports)
             EXPECT_EQ(Label(2)->GetCaption(), row.label);
         }
     }
+}
+
+TEST_F(MainWindowTest, WithoutTheKeyHookTheSingleKeyDialogSaysSoAndTheLogSaysWhy)
+{
+    test::LogCapture log;
+    MainWindowServices services = Services();
+    services.hookLibraryPath = m_data.file(QStringLiteral("missing/libKBHook.so"));
+    m_window = std::make_unique<CVELKORConfigDlg>(services);
+    ASSERT_TRUE(m_window->OnInitDialog());
+    m_window->show();
+    EXPECT_FALSE(Window().hasKeyHook());
+    EXPECT_EQ(log.Count("q5.mainwindow", QStringLiteral("could not be loaded")), 1)
+        << log.lines().join(u'\n').toStdString();
+
+    bool toldNoCapture = false;
+    ScriptedSingleKey script([&](CSingleKey& dialog) {
+        toldNoCapture = !dialog.keysCanBeCaptured();
+        return CSingleKey::Cancel;
+    });
+    const ButtonAssignment before = Button(2);
+    PostChoice(2, FUNC_SINGLE_KEY);
+    EXPECT_EQ(script.runs(), 1);
+    EXPECT_TRUE(toldNoCapture);
+    EXPECT_EQ(std::memcmp(&Button(2), &before, sizeof before), 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -468,15 +508,18 @@ TEST_F(MainWindowTest, AnImportedMappingNamesTheGroup)
     EXPECT_EQ(FixedTextToString(Group(0).MappingName),
               FixedTextToString(Window().Baseline().groups[0].MappingName));
 
-    // A mapping file missing its keys still leaves usable values.
-    const QString empty = m_data.file(QStringLiteral("empty.map"));
-    test::WriteFile(empty, "[GROUP]\n");
-    m_dialogs.QueueAnswer(empty);
+    // A mapping file missing most of its keys still leaves usable values.
+    const QString partial = m_data.file(QStringLiteral("partial.map"));
+    test::WriteFile(partial, "[GROUP]\nLedColor=255\n");
+    m_dialogs.QueueAnswer(partial);
     Click(CVELKORConfigDlg::kLoadMapping);
+    EXPECT_TRUE(m_warnings.requests().empty());
     SettingsRecord validated = Window().Working();
     CheckSettings(validated, Window().Working());
     EXPECT_TRUE(SameRecord(Window().Working(), validated));
+    EXPECT_EQ(Group(1).LedColor, 255u);
     EXPECT_EQ(Label(6)->GetCaption(), FunctionText(kDefaultButtonFunc[6]));
+    EXPECT_EQ(FixedTextToString(Group(1).MappingName), QStringLiteral("partial"));
 
     // Export writes the current group; a cancelled dialog changes nothing.
     const QString out = m_data.file(QStringLiteral("Profiles/out.map"));
@@ -490,6 +533,104 @@ TEST_F(MainWindowTest, AnImportedMappingNamesTheGroup)
     const SettingsRecord before = Window().Working();
     Click(CVELKORConfigDlg::kLoadMapping);
     EXPECT_TRUE(SameRecord(Window().Working(), before));
+}
+
+TEST_F(MainWindowTest, AFileThatIsNoMappingIsRefusedAndChangesNothing)
+{
+    const struct
+    {
+        const char* name;
+        QByteArray text;
+    } files[] = {
+        {"garbage.map", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR garbage", 24)},
+        {"notes.map", "Shopping list\nmilk\neggs\n"},
+        {"empty-group.map", "[GROUP]\n"},
+        {"other-keys.map", "[GROUP]\nColour=red\n[Setting]\nLedColor=1\n"},
+        // A profile holds its groups under other names.
+        {"a-profile.map", ProfileText(test::FullRecord())},
+        {"a-folder.map", {}},
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        const QString path = m_data.file(QString::fromLatin1(file.name));
+        if (file.text.isNull()) {
+            ASSERT_TRUE(QDir().mkpath(path));
+        } else {
+            test::WriteFile(path, file.text);
+        }
+        ScriptedWarnings warnings;
+        const SettingsRecord before = Window().Working();
+        const QString tooltip = Control(10)->TooltipText();
+
+        m_dialogs.QueueAnswer(path);
+        Click(CVELKORConfigDlg::kLoadMapping);
+
+        EXPECT_EQ(warnings.requests(), (std::vector<ScriptedWarnings::Request>{{kWarnNotAMapping, 1}}));
+        EXPECT_TRUE(SameRecord(Window().Working(), before));
+        EXPECT_EQ(Control(10)->TooltipText(), tooltip);
+        for (int i = 0; i < kButtonCount; ++i)
+            EXPECT_EQ(Label(i)->GetCaption(), ButtonLabelText(Group(0).buttons[i])) << i;
+    }
+}
+
+TEST_F(MainWindowTest, AnUnwritableProfileIsReportedAndTheChangesStayUnsaved)
+{
+    // As root a folder's mode stops no write; a folder in the profile file's
+    // place stops any.
+    const QString profile = m_data.file(QStringLiteral("Profiles/Default.ini"));
+    const SettingsRecord saved = SavedProfile();
+    ASSERT_TRUE(QFile::rename(profile, profile + QStringLiteral(".kept")));
+    ASSERT_TRUE(QDir().mkpath(profile));
+    test::WindowShowWatch<CDlgLoading> loading;
+
+    Button(1).ButtonFunc = 38;
+    Click(CVELKORConfigDlg::kApply);
+    EXPECT_EQ(m_warnings.requests(), (std::vector<ScriptedWarnings::Request>{{CWarningDlg::kNotSaved, 1}}));
+    EXPECT_EQ(loading.shown, 0) << "nothing is sent to the device host";
+    EXPECT_TRUE(m_pointer.values.empty());
+    EXPECT_NE(Window().Baseline().groups[0].buttons[1].ButtonFunc, 38);
+
+    // OK saves first, fails the same way and keeps the window.
+    Click(CVELKORConfigDlg::kOk);
+    EXPECT_EQ(m_warnings.messages(), (std::vector<int>{CWarningDlg::kNotSaved, CWarningDlg::kNotSaved}));
+    EXPECT_TRUE(Window().isVisible());
+
+    // The close prompt still asks; declined, the window ends unsaved.
+    m_warnings.QueueAnswer(CWarningDlg::Cancel);
+    Click(CVELKORConfigDlg::kClose);
+    EXPECT_EQ(m_warnings.messages().back(), CWarningDlg::kUnsavedChanges);
+    EXPECT_TRUE(WindowEnded());
+
+    ASSERT_TRUE(QDir(profile).removeRecursively());
+    ASSERT_TRUE(QFile::rename(profile + QStringLiteral(".kept"), profile));
+    EXPECT_TRUE(SameRecord(SavedProfile(), saved));
+}
+
+TEST_F(MainWindowTest, TheLowestLabelsMenuStaysOnTheScreen)
+{
+    Label(1)->click();
+    ASSERT_NE(Window().Catalogue().Menu(), nullptr);
+    const QRect screen = Window().Catalogue().Menu()->ScreenArea();
+    ASSERT_TRUE(screen.isValid());
+    // The window at the screen's bottom edge, as a user may leave it.
+    Window().move(Window().x(), screen.bottom() + 1 - Window().height());
+    int lowest = 1;
+    for (int i = 2; i < kButtonCount; ++i)
+        if (Label(i)->mapToGlobal(QPoint()).y() > Label(lowest)->mapToGlobal(QPoint()).y())
+            lowest = i;
+
+    Label(lowest)->click();
+
+    CBmpMenu* menu = Window().Catalogue().Menu();
+    ASSERT_NE(menu, nullptr);
+    const QPoint below = Label(lowest)->mapToGlobal(QPoint(5, Label(lowest)->height()));
+    ASSERT_GT(below.y() + menu->height(), screen.bottom() + 1) << "below the label it would not fit";
+    EXPECT_TRUE(screen.contains(menu->geometry())) << menu->geometry().y();
+    EXPECT_EQ(menu->x(), below.x());
+    const QWidget* last = menu->ItemButton(int(menu->Items().size()) - 1);
+    ASSERT_NE(last, nullptr);
+    EXPECT_TRUE(screen.contains(QRect(last->mapToGlobal(QPoint()), last->size())))
+        << "the last entry can be reached";
 }
 
 TEST_F(MainWindowTest, SwitchingGroupsAsksAboutUnsavedAssignments)

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using namespace q5;
@@ -75,7 +76,7 @@ protected:
     // Runs the dialog modally; `during` runs inside its loop with the dialog
     // that Find() sees. A dialog `during` leaves open is cancelled, and the
     // test fails.
-    int RunWith(const std::function<void(CSingleKey&)>& during)
+    int RunWith(const std::function<void(CSingleKey&)>& during, bool keysCanBeCaptured = true)
     {
         QTimer::singleShot(0, [&] {
             auto* dialog = qobject_cast<CSingleKey*>(CSingleKey::Find());
@@ -89,7 +90,7 @@ protected:
                 dialog->done(99);
             }
         });
-        return CSingleKey::Run();
+        return CSingleKey::Run(keysCanBeCaptured);
     }
 };
 
@@ -163,14 +164,47 @@ TEST_F(SingleKeyTest, ShowsTheNameOfTheKeyNumberItIsTold)
         EXPECT_EQ(display->GetCaption(), c.name);
         EXPECT_EQ(display->TextAlign(), 0);
         const QImage drawn = display->grab().toImage();
-        if (c.name.isEmpty())
+        if (c.name.isEmpty()) {
             EXPECT_EQ(drawn, empty);
-        else
-            EXPECT_NE(drawn, empty) << "the name should be drawn";
+            continue;
+        }
+        EXPECT_NE(drawn, empty) << "the name should be drawn";
+        // The name (none of these has a descender) sits on the box's middle.
+        int top = drawn.height(), bottom = -1;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                if (drawn.pixel(x, y) != empty.pixel(x, y)) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        ASSERT_GE(bottom, top);
+        EXPECT_NEAR((top + bottom + 1) / 2.0, drawn.height() / 2.0, 2.5) << top << ".." << bottom;
     }
 
     dialog.hide();
     EXPECT_EQ(CSingleKey::Find(), nullptr) << "an ended dialog is not found";
+}
+
+TEST_F(SingleKeyTest, WithoutAKeyHookItSaysNoKeyCanBeCaptured)
+{
+    CSingleKey dialog(false);
+    EXPECT_FALSE(dialog.keysCanBeCaptured());
+    EXPECT_EQ(dialog.PromptText(), QStringLiteral("No keys can be captured"));
+    EXPECT_FALSE(Control(dialog, 1)->isEnabled()) << "nothing to accept";
+    EXPECT_TRUE(Control(dialog, 2)->isEnabled());
+
+    // Enter cannot accept a key that never came; it ends like Cancel.
+    const int result = RunWith(
+        [](CSingleKey& running) {
+            EXPECT_FALSE(running.keysCanBeCaptured());
+            SendKey(&running, Qt::Key_Return);
+        },
+        false);
+    EXPECT_EQ(result, CSingleKey::Cancel);
+
+    CSingleKey usual;
+    EXPECT_EQ(usual.PromptText(), QStringLiteral("Press the key to assign"));
+    EXPECT_TRUE(Control(usual, 1)->isEnabled());
 }
 
 TEST_F(SingleKeyTest, EndsWithOkOrCancel)

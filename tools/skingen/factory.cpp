@@ -157,7 +157,8 @@ changes at once. The change reaches the mouse when you press <span class="ui">Ap
       button; the label then reads <i>Macro (name)</i>. Clicking another macro replaces it, until you click
       anything in the main window.</li>
   <li><b>Single key</b>: a small window asks you to press the key the button should send. Press it, then
-      <span class="ui">OK</span> (or <kbd>Enter</kbd>). <kbd>Esc</kbd> cancels.</li>
+      click <span class="ui">OK</span>. <kbd>Enter</kbd> is a key like any other: pressing it gives the
+      button <kbd>Enter</kbd> and closes the window. <kbd>Esc</kbd> cancels.</li>
   <li><b>Run program</b>: choose the program the button should start.</li>
 </ul>
 </div>

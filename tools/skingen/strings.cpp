@@ -113,6 +113,7 @@ std::vector<StringSection> BuildTable()
                          {1, QStringLiteral("OK")},
                          {2, QStringLiteral("Cancel")},
                          {4, QStringLiteral("Press the key to assign")},
+                         {5, QStringLiteral("No keys can be captured")},
                      }});
 
     // Mode 1 is the profile menu's, mode 2 the macro list's.
@@ -164,7 +165,13 @@ std::vector<StringSection> BuildTable()
                                  "Check that the mouse is connected and the device service is running, "
                                  "then press Apply again.")},
              {18, QStringLiteral("This name cannot be used for a file. Please choose another one.")},
-             {19, QStringLiteral("The profile could not be saved. Check that the disk has room and that the "
+             {19, QStringLiteral("Your settings could not be saved: the data folder is read-only or full, "
+                                 "or the profile name cannot be a file name. Nothing was sent to the "
+                                 "mouse, and your changes are kept.")},
+             {20, QStringLiteral("This key cannot be given to a mouse button. The button keeps its "
+                                 "function; choose another key.")},
+             {21, QStringLiteral("This file is not a button mapping. Nothing was imported.")},
+             {22, QStringLiteral("The profile could not be saved. Check that the disk has room and that the "
                                  "profile folder can be written to, then try again.")},
          }});
 
