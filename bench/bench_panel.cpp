@@ -6,6 +6,7 @@
 // QT_QPA_PLATFORM=xcb for the cost the window system adds to a slide step.
 #include "panel/leftdlg.h"
 #include "public/settingsrecord.h"
+#include "skin/skinwindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -23,6 +24,7 @@ struct PanelFixture
 {
     PanelFixture()
     {
+        SetSkinProgramFolder(QStringLiteral(Q5_BIN_DIR));
         InitSettings(record);
         CheckSettings(record, record);
         services.working = &record;
