@@ -2,11 +2,13 @@
 
 #include "platform/desktoppointerwriter.h"
 #include "platform/singleinstance.h"
+#include "platform/termination.h"
 #include "resources/resourcepaths.h"
 #include "skin/skinfonts.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QScopeGuard>
 
 #include <memory>
 
@@ -45,7 +47,14 @@ int CVELKORConfigApp::InitInstance()
     }
 
     CVELKORConfigDlg window(std::move(windowServices));
-    if (!window.OnInitDialog())
+    // From here on a signal ends the window's run the way message 1245 does,
+    // also from inside a modal box; once the window is gone, a signal ends
+    // the process as usual.
+    platform::OnTerminationSignals([&window] { window.RequestEnd(CVELKORConfigDlg::EndRequester::System); });
+    const auto forgetWindow = qScopeGuard([] { platform::OnTerminationSignals({}); });
+    const platform::UnexpectedExitGuard exitGuard;
+
+    if (!window.OnInitDialog() || window.endRequested())
         return 0;
     if (m_services.runMainWindow)
         m_services.runMainWindow(window);
