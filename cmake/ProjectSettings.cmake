@@ -11,3 +11,9 @@ target_compile_definitions(q5_settings INTERFACE
   QT_NO_CAST_TO_ASCII
   QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
   $<$<CONFIG:Release>:QT_NO_DEBUG_OUTPUT>)
+
+# The version every program prints, from project(VERSION) alone; the programs
+# link q5_version for q5version.h.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/q5version.h.in ${CMAKE_BINARY_DIR}/generated/q5version.h @ONLY)
+add_library(q5_version INTERFACE)
+target_include_directories(q5_version INTERFACE ${CMAKE_BINARY_DIR}/generated)

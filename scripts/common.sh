@@ -15,6 +15,7 @@ Q5_PACKAGES=(
     libglib2.0-dev gsettings-desktop-schemas
     xvfb xdotool libx11-dev libxi-dev
     fonts-open-sans
+    help2man desktop-file-utils appstream man-db bash-completion dpkg-dev lintian
 )
 
 q5_install_missing() {

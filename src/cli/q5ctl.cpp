@@ -4,6 +4,8 @@
 
 #include "cli/cli.h"
 
+#include "q5version.h"
+
 #include <QFile>
 
 #include <exception>
@@ -105,6 +107,7 @@ QString HelpText()
                            "  --data DIR  the data folder; default $XDG_CONFIG_HOME/Q5/Gaming Mouse/\n"
                            "              (~/.config/Q5/Gaming Mouse/ when XDG_CONFIG_HOME is not set)\n"
                            "  --help      print this help\n"
+                           "  --version   print the version\n"
                            "  --          end of options: later arguments are taken as they are\n"
                            "\n"
                            "Exit status: 0 done, 1 refused or failed, 2 usage error.\n");
@@ -120,6 +123,7 @@ struct CommandLine
     std::optional<QString> timeout;
     bool raw = false;
     bool help = false;
+    bool version = false;
 };
 
 // Options may stand anywhere, before or after the command, so a value that
@@ -136,6 +140,8 @@ CommandLine ParseCommandLine(const QStringList& arguments)
             optionsEnded = true;
         } else if (a == u"--help") {
             line.help = true;
+        } else if (a == u"--version") {
+            line.version = true;
         } else if (a == u"--raw") {
             line.raw = true;
         } else {
@@ -188,6 +194,10 @@ int Run(const QStringList& arguments)
     const CommandLine line = ParseCommandLine(arguments);
     if (line.help || line.words.value(0) == u"help") {
         PrintOut(HelpText());
+        return kExitOk;
+    }
+    if (line.version) {
+        PrintOut(QStringLiteral("q5ctl %1\n").arg(QStringLiteral(Q5_VERSION)));
         return kExitOk;
     }
     if (line.words.isEmpty())

@@ -2,6 +2,8 @@
 #include "devicehost/devicehost.h"
 #include "platform/termination.h"
 
+#include "q5version.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
@@ -11,10 +13,12 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("devicehost"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(Q5_VERSION));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Stand-in for the program that owns the gaming mouse."));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption data(
         QStringLiteral("data"), QStringLiteral("Data folder (default: the user's)."), QStringLiteral("DIR"));
     const QCommandLineOption delay(QStringLiteral("answer-delay"),

@@ -2,6 +2,7 @@
 
 #include "platform/desktoppointerwriter.h"
 #include "platform/singleinstance.h"
+#include "platform/termination.h"
 #include "resources/resourcepaths.h"
 #include "skin/skinfonts.h"
 
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QIcon>
 #include <QMessageBox>
+#include <QScopeGuard>
 
 #include <memory>
 
@@ -57,7 +59,14 @@ int CVELKORConfigApp::InitInstance()
             QMessageBox::critical(nullptr, QStringLiteral("Q5 Gaming Mouse"), text);
         return kExitDamagedSkin;
     }
-    if (!window.OnInitDialog())
+    // From here on a signal ends the window's run the way message 1245 does,
+    // also from inside a modal box; once the window is gone, a signal ends
+    // the process as usual.
+    platform::OnTerminationSignals([&window] { window.RequestEnd(CVELKORConfigDlg::EndRequester::System); });
+    const auto forgetWindow = qScopeGuard([] { platform::OnTerminationSignals({}); });
+    const platform::UnexpectedExitGuard exitGuard;
+
+    if (!window.OnInitDialog() || window.endRequested())
         return 0;
     if (m_services.runMainWindow)
         m_services.runMainWindow(window);

@@ -6,6 +6,7 @@
 #include "mainwindow/singlekey.h"
 #include "platform/guiservices.h"
 #include "platform/messagemap.h"
+#include "platform/modalwindows.h"
 #include "platform/services.h"
 #include "platform/windowbus.h"
 #include "public/fixedtext.h"
@@ -311,8 +312,9 @@ void CVELKORConfigDlg::OnDestroy()
     CloseProfileMenu();
     m_catalogue->CloseMenu();
     m_endpoint.reset();
+    m_modalEnder.reset();
 
-    if (!platform::WindowBus::Find(TrayTitle())) {
+    if (m_startTrayOnExit && !platform::WindowBus::Find(TrayTitle())) {
         const QString tray = m_folders.programFolder + TrayProgram();
         qCDebug(lcMainWindow) << "starting the tray program" << tray;
         m_services.startDetached(tray, {});
@@ -608,7 +610,17 @@ void CVELKORConfigDlg::OnKeyHookReport(platform::WParam vk, platform::LParam fla
 
 void CVELKORConfigDlg::OnCloseRequest(platform::WParam, platform::LParam)
 {
-    qCInfo(lcMainWindow) << "asked to close; nothing is saved";
+    RequestEnd(EndRequester::OtherProgram);
+}
+
+void CVELKORConfigDlg::RequestEnd(EndRequester from)
+{
+    qCInfo(lcMainWindow) << (from == EndRequester::System ? "asked by the system to end;" : "asked to close;")
+                         << "nothing is saved";
+    if (from == EndRequester::System)
+        m_startTrayOnExit = false;
+    if (!m_modalEnder)
+        m_modalEnder = std::make_unique<platform::ModalWindowsEnder>(this);
     CloseAsCancel();
 }
 

@@ -33,6 +33,7 @@ class PointerSettingsWriter;
 namespace platform {
 class BusEndpoint;
 class FileDialogs;
+class ModalWindowsEnder;
 } // namespace platform
 
 // Messages other programs and the program's own windows send the main window.
@@ -113,6 +114,19 @@ public:
     // tray program is started when it does not run. Once, and only after a
     // successful OnInitDialog(); the destructor calls it otherwise.
     void OnDestroy();
+
+    // Who asks the program to end from outside.
+    enum class EndRequester
+    {
+        OtherProgram, // message 1245
+        System        // SIGTERM or SIGINT
+    };
+    // Ends the run as Cancel: nothing is saved or asked, and whatever modal
+    // window is open (a question, the loading window) ends unanswered, as do
+    // those that would open on the way out. When the system asks, the tray
+    // program is not started: the session may be ending.
+    void RequestEnd(EndRequester from);
+    bool endRequested() const { return m_modalEnder != nullptr; }
 
     // Group `index` 0..4 becomes current and its button shows selected.
     void ControlProfile(int index);
@@ -217,6 +231,8 @@ private:
     KeyCapture m_keyCapture;
     std::unique_ptr<HookLibrary> m_hook;
     std::unique_ptr<platform::BusEndpoint> m_endpoint;
+    std::unique_ptr<platform::ModalWindowsEnder> m_modalEnder;
+    bool m_startTrayOnExit = true;
     platform::WindowTimers m_timers;
 
     QString m_damagedSkinFile;

@@ -4,6 +4,8 @@
 #include "platform/termination.h"
 #include "platform/windowbus.h"
 
+#include "q5version.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -13,6 +15,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -59,8 +62,23 @@ protected:
 
 int main(int argc, char** argv)
 {
+    // Answered before the toolkit starts, so they work without a display.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::printf(
+                "Usage: trayicon\nKeeps the gaming mouse's icon in the system tray; its menu opens the\n"
+                "configuration program again. Ends on SIGTERM, SIGINT or its menu's Quit.\n");
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("trayicon %s\n", Q5_VERSION);
+            return 0;
+        }
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("trayicon"));
+    QApplication::setApplicationVersion(QStringLiteral(Q5_VERSION));
     QApplication::setQuitOnLastWindowClosed(false);
     q5::platform::QuitOnTerminationSignals();
 

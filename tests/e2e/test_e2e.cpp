@@ -2,6 +2,7 @@
 // device-host stand-in and the key-hook library, driven with XTest through
 // xdotool the way a user would drive them.
 #include "platform/platformtest.h"
+#include "platform/singleinstance.h"
 #include "platform/windowbus.h"
 #include "public/datafolder.h"
 #include "public/inifile.h"
@@ -20,6 +21,8 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace q5::test {
 namespace {
@@ -192,11 +195,11 @@ protected:
         ASSERT_TRUE(WaitFor([] { return platform::WindowBus::Find(kHost); }));
     }
 
-    void StartProgram(QProcess& program)
+    void StartProgram(QProcess& program, QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels)
     {
         QProcessEnvironment env = Env();
         if (m_programLog.isEmpty()) {
-            program.setProcessChannelMode(QProcess::ForwardedChannels);
+            program.setProcessChannelMode(channels);
         } else {
             // Which warning the box shows is only in the log.
             env.insert(S("QT_LOGGING_RULES"), S("q5.dialogs.warning.info=true"));
@@ -209,9 +212,9 @@ protected:
     }
 
     // Starts the program and waits for its main window on the screen.
-    QRect StartMainWindow()
+    QRect StartMainWindow(QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels)
     {
-        StartProgram(m_program);
+        StartProgram(m_program, channels);
         EXPECT_TRUE(WaitFor([] { return platform::WindowBus::Find(kMain); }));
         return WaitForWindow(kMain);
     }
@@ -570,6 +573,86 @@ TEST_F(EndToEnd, ASaveThatFailsSendsNothingAndTheNextApplyAfterTheFixDoes)
     EXPECT_EQ(DeviceState().GetInt(S("Button2"), S("Function"), -1), saved);
     EXPECT_EQ(ReadFile(m_programLog).count("warning 19:"), 1);
 }
+
+
+// SIGTERM and SIGINT end the program as a close request of another program
+// does: at once, saving nothing, through the clean-up that withdraws its
+// title and lets its single-instance guard go; also with a question open.
+struct SignalCase
+{
+    const char* name;
+    int signal;
+    bool questionOpen; // the close button's question about unsaved changes
+};
+
+class EndBySignal : public EndToEnd, public ::testing::WithParamInterface<SignalCase>
+{
+};
+
+TEST_P(EndBySignal, EndsAtOnceSavingNothingAndCleansUp)
+{
+    ASSERT_TRUE(m_server.isRunning()) << m_server.errorString().toStdString();
+    PrepareData();
+    StartHost();
+    const QRect main = StartMainWindow();
+    const QString before = ProfileText();
+    ASSERT_EQ(QProcess::execute(kBin + S("/q5ctl"), {S("group"), S("3")}), 0); // unsaved
+    if (GetParam().questionOpen) {
+        Click(MainControl(main, S("BUTTONPOS"), 1)); // close: asks about the change
+        WaitForWindow(S("CWarningDlg"));
+    }
+
+    ASSERT_EQ(::kill(pid_t(m_program.processId()), GetParam().signal), 0);
+    ASSERT_TRUE(m_program.waitForFinished(10000)) << "still running after the signal";
+    EXPECT_EQ(m_program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(m_program.exitCode(), 0);
+    EXPECT_EQ(ProfileText(), before) << "nothing saved";
+    EXPECT_FALSE(QFile::exists(m_runtime.busFolder() + u'/' + kMain)) << "the endpoint is removed";
+    EXPECT_TRUE(platform::SingleInstance().isHeld()) << "the single-instance guard is let go";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndBySignal,
+                         ::testing::Values(SignalCase{"Sigterm", SIGTERM, false},
+                                           SignalCase{"SigtermWithAQuestionOpen", SIGTERM, true},
+                                           SignalCase{"SigintWithAQuestionOpen", SIGINT, true}),
+                         [](const ::testing::TestParamInfo<SignalCase>& row) {
+                             return std::string(row.param.name);
+                         });
+
+// The X server going away under the program (a crashed session, a closed
+// remote display) ends it with a message and status 1, never with a crash,
+// also while the loading window's animation and the key hook run threads of
+// their own.
+class DisplayGone : public EndToEnd, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(DisplayGone, TheProgramEndsWithAMessageAndNoCrash)
+{
+    const bool loadingWindowOpen = GetParam();
+    ASSERT_TRUE(m_server.isRunning()) << m_server.errorString().toStdString();
+    PrepareData();
+    StartHost(loadingWindowOpen ? QStringList{S("--never-answer")} : QStringList{});
+    const QRect main = StartMainWindow(QProcess::SeparateChannels);
+    if (loadingWindowOpen) {
+        ASSERT_EQ(QProcess::execute(kBin + S("/q5ctl"), {S("group"), S("2")}), 0);
+        Click(MainControl(main, S("BUTTONPOS"), 5)); // Apply; the host never answers
+        WaitForWindow(S("DLGLoading"));
+    }
+
+    ASSERT_TRUE(m_server.Stop());
+    ASSERT_TRUE(m_program.waitForFinished(15000)) << "still running without its display";
+    const QString log = QString::fromLocal8Bit(m_program.readAllStandardError());
+    EXPECT_EQ(m_program.exitStatus(), QProcess::NormalExit) << log.toStdString();
+    EXPECT_EQ(m_program.exitCode(), 1) << log.toStdString();
+    EXPECT_TRUE(log.contains(S("X server"))) << log.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, DisplayGone, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& row) {
+                             return std::string(row.param ? "WithTheLoadingWindowOpen"
+                                                          : "WithTheMainWindowIdle");
+                         });
 
 } // namespace
 } // namespace q5::test

@@ -1,5 +1,6 @@
 #include "platform/messagemap.h"
 #include "platform/services.h"
+#include "platform/termination.h"
 #include "platform/windowbus.h"
 #include "platform/windowtimer.h"
 #include "platformtest.h"
@@ -9,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <map>
 #include <unistd.h>
 
@@ -174,4 +178,49 @@ TEST(PlatformServices, ScriptedFileDialogsAnswerInOrderThenCancel)
     EXPECT_EQ(dialogs.requests()[1].kind, ScriptedFileDialogs::Request::Kind::Save);
     EXPECT_EQ(dialogs.requests()[1].startPath, S("/home/u/x.map"));
     EXPECT_EQ(dialogs.requests()[2].caption, S("Again"));
+}
+
+TEST(Termination, SignalsReachTheApplicationThreadAndTheHandlerKeepsErrno)
+{
+    test::EnsureApplication();
+    int requests = 0;
+    OnTerminationSignals([&] { ++requests; });
+
+    ASSERT_EQ(std::raise(SIGTERM), 0);
+    EXPECT_EQ(requests, 0) << "never inside the handler";
+    ASSERT_TRUE(test::WaitFor([&] { return requests == 1; }));
+    ASSERT_EQ(std::raise(SIGINT), 0);
+    ASSERT_TRUE(test::WaitFor([&] { return requests == 2; }));
+
+    // With the event loop held, the handler's pipe fills up and its write
+    // fails; the interrupted code must still find its own errno.
+    for (int i = 0; i < 70000; ++i)
+        std::raise(SIGTERM);
+    for (const int saved : {ERANGE, ENOENT, 0}) {
+        errno = saved;
+        std::raise(SIGTERM);
+        EXPECT_EQ(errno, saved);
+    }
+    ASSERT_TRUE(test::WaitFor([&] { return requests >= 3; }));
+    OnTerminationSignals({});
+}
+
+TEST(Termination, ExitFromInsideTheRunEndsAtOnceWithALogLine)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const UnexpectedExitGuard guard;
+            std::exit(3);
+        },
+        testing::ExitedWithCode(1), "ended from inside a library");
+    EXPECT_EXIT(
+        {
+            {
+                const UnexpectedExitGuard guard;
+            }
+            std::exit(3);
+        },
+        testing::ExitedWithCode(3), "")
+        << "after the run, exit() is the program's own again";
 }

@@ -58,14 +58,20 @@ XvfbServer::XvfbServer()
 
 XvfbServer::~XvfbServer()
 {
+    Stop();
+}
+
+bool XvfbServer::Stop()
+{
     if (m_process.state() == QProcess::NotRunning) {
-        return;
+        return true;
     }
     m_process.terminate();
     if (!m_process.waitForFinished(kStopMilliseconds)) {
         m_process.kill();
         m_process.waitForFinished(kStopMilliseconds);
     }
+    return m_process.state() == QProcess::NotRunning;
 }
 
 QString XvfbServer::serverLog() const

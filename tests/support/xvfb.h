@@ -24,6 +24,9 @@ public:
     XvfbServer& operator=(const XvfbServer&) = delete;
 
     bool isRunning() const { return !m_display.isEmpty(); }
+    // Ends the server now, as when the user's X session goes away; true once
+    // it has ended.
+    bool Stop();
     // Why the server is not running, with what it printed.
     QString errorString() const { return m_error; }
     // ":N", empty when the server did not start.

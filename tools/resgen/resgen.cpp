@@ -84,14 +84,17 @@ QImage Arrow(bool down)
 }
 
 // A mouse seen from above: dark body with a purple rim, two buttons split
-// down the middle, a purple wheel and the two thumb buttons.
-QImage Icon()
+// down the middle, a purple wheel and the two thumb buttons. Drawn on a
+// 256-unit grid and scaled, so each size of the desktop's icon theme is drawn
+// rather than shrunk.
+QImage Icon(int size = 256)
 {
-    constexpr int kSize = 256;
-    QImage image(kSize, kSize, QImage::Format_ARGB32);
+    QImage image(size, size, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
+    if (size != 256)
+        p.scale(size / 256.0, size / 256.0);
 
     QPainterPath body;
     body.moveTo(128, 16);
@@ -174,6 +177,10 @@ int main(int argc, char** argv)
     ok = Arrow(true).save(out.filePath(QStringLiteral("arrow_press.png"))) && ok;
     ok = Arrow(false).save(out.filePath(QStringLiteral("arrow_release.png"))) && ok;
     ok = Icon().save(out.filePath(QStringLiteral("icon.png"))) && ok;
+    // The sizes the desktop's hicolor theme looks for; 256 is icon.png.
+    ok = out.mkpath(QStringLiteral("hicolor")) && ok;
+    for (const int size : {16, 24, 32, 48, 64, 128})
+        ok = Icon(size).save(out.filePath(QStringLiteral("hicolor/%1x%1.png").arg(size))) && ok;
     if (!ok) {
         std::fprintf(stderr, "resgen: writing into %s failed\n", argv[1]);
         return 1;
