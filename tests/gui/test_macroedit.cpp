@@ -391,10 +391,10 @@ TEST_F(MacroEditTest, RefusedSavesKeepTheEditorOpen)
     // A name that is not a file name, and an empty one.
     editor.nameField()->setText(QStringLiteral(".."));
     Click(CMacroEdit::kOk);
-    EXPECT_EQ(m_warnings.messages().back(), CWarningDlg::kNotAFileName);
+    EXPECT_EQ(m_warnings.messages().back(), CMacroEdit::kWarnNotAFileName);
     editor.nameField()->setText(QStringLiteral("a/b"));
     Click(CMacroEdit::kSave);
-    EXPECT_EQ(m_warnings.messages().back(), CWarningDlg::kNotAFileName);
+    EXPECT_EQ(m_warnings.messages().back(), CMacroEdit::kWarnNotAFileName);
     editor.nameField()->clear();
     m_warnings.QueueAnswer(CWarningDlg::Ok);
     Click(CMacroEdit::kClose);
@@ -448,7 +448,7 @@ TEST_F(MacroEditTest, AMacroThatCannotBeWrittenIsReported)
     CMacroEdit& editor = Open(true, QStringLiteral("Lost"));
     Record({{0x41, kPress}, {0x41, kRelease}});
     Click(CMacroEdit::kOk);
-    EXPECT_EQ(m_warnings.messages(), std::vector<int>{CWarningDlg::kNotWritten});
+    EXPECT_EQ(m_warnings.messages(), std::vector<int>{CMacroEdit::kWarnMacroNotWritten});
     EXPECT_TRUE(editor.isVisible());
     EXPECT_TRUE(editor.isModified());
     EXPECT_TRUE(m_names.isEmpty());

@@ -520,11 +520,11 @@ CMacroEdit::SaveOutcome CMacroEdit::SaveUnder(const QString& name)
         CWarningDlg::Show(this, kWarnNameTaken, CWarningDlg::OneButton);
         return SaveOutcome::Refused;
     case MacroSaveResult::BadName:
-        CWarningDlg::Show(this, CWarningDlg::kNotAFileName, CWarningDlg::OneButton);
+        CWarningDlg::Show(this, kWarnNotAFileName, CWarningDlg::OneButton);
         return SaveOutcome::Refused;
     case MacroSaveResult::WriteFailed:
         qCWarning(lcMacroEdit) << "the macro" << name << "could not be written to" << m_folder.macrosDir();
-        CWarningDlg::Show(this, CWarningDlg::kNotWritten, CWarningDlg::OneButton);
+        CWarningDlg::Show(this, kWarnMacroNotWritten, CWarningDlg::OneButton);
         return SaveOutcome::Refused;
     case MacroSaveResult::Saved:
         break;
@@ -534,7 +534,7 @@ CMacroEdit::SaveOutcome CMacroEdit::SaveUnder(const QString& name)
         m_savedNames.insert(name);
     if (!SaveMacroNames(m_names, m_folder)) {
         qCWarning(lcMacroEdit) << "the macro list could not be written";
-        CWarningDlg::Show(this, CWarningDlg::kNotWritten, CWarningDlg::OneButton);
+        CWarningDlg::Show(this, kWarnMacroNotWritten, CWarningDlg::OneButton);
     }
     m_modified = false;
     // The panel's list shows the saved macro at once, however the window ends.

@@ -91,6 +91,8 @@ public:
     static constexpr int kWarnTooManyEvents = 11;
     static constexpr int kWarnNameTaken = 14;
     static constexpr int kWarnUnbalanced = 16;
+    static constexpr int kWarnNotAFileName = 18;
+    static constexpr int kWarnMacroNotWritten = 23;
 
     static constexpr platform::WindowTimers::TimerId kDelayCapTimer = 1;
     static constexpr int kDelayCapPeriodMs = 200;
