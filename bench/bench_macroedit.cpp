@@ -62,6 +62,7 @@ void BM_HookReportToRow(benchmark::State& state)
     MacroBuffer buffer{};
     MacroNameList names;
     platform::ScriptedFileDialogs dialogs;
+    ScriptedWarnings warnings;
     CMacroEdit editor(buffer, names, folder.data, nullptr, &dialogs, nullptr);
     editor.OnInitDialog();
     std::uint32_t now = 1000;
@@ -70,6 +71,8 @@ void BM_HookReportToRow(benchmark::State& state)
     for (auto _ : state) {
         if (events == MaxMacroEvents) {
             state.PauseTiming();
+            // A new recording before the limit would stop this one.
+            editor.button(CMacroEdit::kStop)->click();
             editor.button(CMacroEdit::kRecord)->click();
             events = 0;
             state.ResumeTiming();
