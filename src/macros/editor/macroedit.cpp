@@ -204,6 +204,19 @@ void CMacroEdit::SetRepeat(int repeatType, int repeatTime)
     m_repeat->setText(QString::number(repeatTime));
 }
 
+int CMacroEdit::Run()
+{
+    if (ScriptedMacroEdit* script = ScriptedMacroEdit::Active()) {
+        show();
+        const int answer = script->Answer(*this);
+        // A script that ended the editor by its buttons gave its result.
+        const int result = isVisible() ? answer : this->result();
+        hide();
+        return result == Ok ? Ok : Cancel;
+    }
+    return exec() == Ok ? Ok : Cancel;
+}
+
 void CMacroEdit::showEvent(QShowEvent* event)
 {
     OnInitDialog();
@@ -659,6 +672,38 @@ void CMacroEdit::ShowLastRecorded()
     m_list->AddItem(EntryDataOf(rows.back().arrow), rows.back().text());
     m_list->setCurrentRow(n - 1, QItemSelectionModel::NoUpdate);
     m_list->scrollToItem(m_list->item(n - 1));
+}
+
+namespace {
+
+ScriptedMacroEdit*& ActiveEditScript()
+{
+    static ScriptedMacroEdit* script = nullptr;
+    return script;
+}
+
+} // namespace
+
+ScriptedMacroEdit::ScriptedMacroEdit(Script script)
+    : m_script(std::move(script)), m_previous(ActiveEditScript())
+{
+    ActiveEditScript() = this;
+}
+
+ScriptedMacroEdit::~ScriptedMacroEdit()
+{
+    ActiveEditScript() = m_previous;
+}
+
+ScriptedMacroEdit* ScriptedMacroEdit::Active()
+{
+    return ActiveEditScript();
+}
+
+int ScriptedMacroEdit::Answer(CMacroEdit& editor)
+{
+    ++m_runs;
+    return m_script ? m_script(editor) : CMacroEdit::Cancel;
 }
 
 } // namespace q5

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace q5 {
@@ -112,6 +113,11 @@ public:
     void SetPosition(const QPoint& topLeft) { m_position = topLeft; }
     void SetName(const QString& name) { m_initialName = name; }
     void SetRepeat(int repeatType, int repeatTime);
+
+    // Runs the window modally and returns Ok or Cancel. While a
+    // ScriptedMacroEdit lives, the window is shown without a modal loop and
+    // the script answers instead.
+    int Run();
 
     // The window's set-up before it is first shown: hooks, names, rows.
     // exec() and show() run it; it runs once.
@@ -212,6 +218,30 @@ private:
     QFont m_boldFont;
     QFont m_fieldFont;
     platform::WindowTimers m_timers;
+};
+
+// For tests of windows that open the macro editor: while an object lives,
+// CMacroEdit::Run shows the real editor (set up as its opener left it) but
+// runs no modal loop; the script is called with it and its answer is the
+// result, unless the script ended the editor itself. Objects nest.
+class ScriptedMacroEdit
+{
+public:
+    using Script = std::function<int(CMacroEdit& editor)>;
+
+    explicit ScriptedMacroEdit(Script script);
+    ~ScriptedMacroEdit();
+    ScriptedMacroEdit(const ScriptedMacroEdit&) = delete;
+    ScriptedMacroEdit& operator=(const ScriptedMacroEdit&) = delete;
+
+    int runs() const { return m_runs; }
+    static ScriptedMacroEdit* Active();
+    int Answer(CMacroEdit& editor);
+
+private:
+    Script m_script;
+    int m_runs = 0;
+    ScriptedMacroEdit* m_previous;
 };
 
 } // namespace q5
