@@ -96,7 +96,6 @@ CMacroEdit::CMacroEdit(MacroBuffer& buffer, MacroNameList& names, const DataFold
         m_ownFileDialogs = std::make_unique<platform::QtFileDialogs>(this);
         m_fileDialogs = m_ownFileDialogs.get();
     }
-    m_boldFont = SkinFont(kFaceBold, 13);
     m_fieldFont = SkinFont(kFaceRegular, 12);
     LoadSkin(QStringLiteral("Screen"));
     CreateControls();
@@ -145,6 +144,11 @@ void CMacroEdit::CreateControls()
             break;
         case CaptionLook::None:
             break;
+        }
+        if (key == kTitle) {
+            // The window's heading, in the bold face at 13.
+            button->SetFontSize(12);
+            button->SetBold(true);
         }
         if (!caption.isEmpty())
             button->SetTooltipText(caption);

@@ -215,7 +215,6 @@ private:
     CClrEdit* m_name = nullptr;
     CClrEdit* m_delay = nullptr;
     CClrEdit* m_repeat = nullptr;
-    QFont m_boldFont;
     QFont m_fieldFont;
     platform::WindowTimers m_timers;
 };
