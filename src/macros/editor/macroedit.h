@@ -1,5 +1,6 @@
 #pragma once
 
+#include "macros/editor/macroeditmessages.h"
 #include "macros/macrorecorder.h"
 #include "macros/macrorows.h"
 #include "mainwindow/keycapture.h"
@@ -28,10 +29,6 @@ class HookLibrary;
 namespace platform {
 class FileDialogs;
 } // namespace platform
-
-// Posted by the macro editor to its parent after it saved a macro: the list
-// of macros changed and should be rebuilt. wParam and lParam are 0.
-inline constexpr std::uint32_t WM_MACROLIST_CHANGED = 0x2541; // 9537
 
 // The modal window in which a macro is recorded through the key hook, its
 // rows are edited, its pauses and repeat are chosen and it is saved under a
