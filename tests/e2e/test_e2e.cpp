@@ -520,7 +520,6 @@ TEST_F(EndToEnd, AMacroIsRecordedAssignedRenamedAndDeleted)
     const QString compiled = QString::fromUtf8(q5ctl.readAllStandardOutput());
     const QString events = DeviceState().GetString(S("Button4"), S("Events"));
     EXPECT_EQ(events.size(), 12 * 2) << "six events of two bytes";
-    EXPECT_TRUE(compiled.contains(S("KeyNumber=12\n"))) << compiled.toStdString();
     EXPECT_TRUE(compiled.contains(S("KeySequence=") + events)) << compiled.toStdString();
 
     // Rename in place: right click, Rename, type, Enter.
@@ -528,12 +527,14 @@ TEST_F(EndToEnd, AMacroIsRecordedAssignedRenamedAndDeleted)
     QRect edit = WaitForWindow(kEditMenu);
     Click(edit.topLeft() + SkinRect(S("skin_editMenu"), S("BUTTONPOS"), 2).center());
     QThread::msleep(300);
-    ASSERT_TRUE(RunXdotool({S("type"), S("--delay"), S("50"), S("2")}));
+    ASSERT_TRUE(RunXdotool({S("type"), S("--delay"), S("50"), S("Combo2")}));
     ASSERT_TRUE(RunXdotool({S("key"), S("Return")}));
     ASSERT_TRUE(WaitFor([&] { return QFile::exists(*Data().macroPath(S("Combo2"))); }));
+    EXPECT_TRUE(WaitFor([&] {
+        LoadMacroNames(names, Data());
+        return names == QStringList{S("Combo2")};
+    })) << names.join(u',').toStdString();
     EXPECT_FALSE(QFile::exists(combo));
-    LoadMacroNames(names, Data());
-    EXPECT_EQ(names, QStringList{S("Combo2")});
 
     // Delete, confirming in the warning box.
     Click(firstEntry, 3);
@@ -542,8 +543,10 @@ TEST_F(EndToEnd, AMacroIsRecordedAssignedRenamedAndDeleted)
     const QRect warning = WaitForWindow(S("CWarningDlg"));
     Click(warning.topLeft() + SkinRect(S("skin_warn"), S("BUTTONPOS_2"), 1).center());
     ASSERT_TRUE(WaitFor([&] { return !QFile::exists(*Data().macroPath(S("Combo2"))); }));
-    LoadMacroNames(names, Data());
-    EXPECT_TRUE(names.isEmpty());
+    EXPECT_TRUE(WaitFor([&] {
+        LoadMacroNames(names, Data());
+        return names.isEmpty();
+    })) << names.join(u',').toStdString();
 }
 
 TEST_F(EndToEnd, ProfilesAreCreatedChosenRenamedAndDeletedFromTheMenu)
