@@ -181,7 +181,7 @@ click_editor() { # KEY
 }
 click_editor 14
 sleep 0.2
-xdotool key --delay 180 shift+a b
+xdotool key --delay 180 a b
 xdotool mousemove 20 740 click 1
 sleep 0.2
 click_editor 15
