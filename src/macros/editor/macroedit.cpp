@@ -504,7 +504,8 @@ void CMacroEdit::OnInsertKey()
     m_capture.Reset();
     if (m_hook)
         m_hook->EnableHook(true);
-    const int result = CSingleKey::Run();
+    // Without a key hook the dialog says that no key can reach it.
+    const int result = CSingleKey::Run(m_hook && m_hook->isLoaded());
     if (result == CSingleKey::Ok && m_capture.hasCapture() && !m_capture.capturedName().isEmpty())
         ShowResult(m_rows.InsertKey(m_capture.keyNumber(), m_capture.capturedName()));
     if (m_hook)
