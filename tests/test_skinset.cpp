@@ -333,8 +333,8 @@ TEST_F(SkinSetTest, StringTableHasEveryText)
         {"STRING_MENUEDIT_DIALOG_1", Range(1, 3)},
         {"STRING_MENUEDIT_DIALOG_2", Range(1, 3)},
         {"STRING_PROFILE_MENU", {1, 2}},
-        // Button captions 1 to 3, messages 4 to 22.
-        {"STRING_WARNING", Range(1, 22)},
+        // Button captions 1 to 3, messages 4 to 23.
+        {"STRING_WARNING", Range(1, 23)},
         // Every code a menu offers (1 to 45, 48; headers included) and the
         // defaults 46 and 47 that labels show.
         {"STRING_FUNCTION", Range(1, 48)},

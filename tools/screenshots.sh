@@ -41,6 +41,17 @@ for name in Default Arena Racing "Office work" Strategy; do
 done
 "$bin/q5ctl" ini set-int "$data/profile_manage.ini" PROILE_COUNT 1 "$n" >/dev/null
 
+# And a few macros for the macro page: each presses and releases A, 100 ms
+# apart (the block value with its checksum).
+block="011402FF0014$(printf '0%.0s' $(seq 308))2A"
+n=0
+for name in Combo Reload Dash "Build order"; do
+    n=$((n + 1))
+    printf '[Setting]\nRepeatType=2\nRepeatTime=1\nCount=3\nMacroSetting_0=%s\n' "$block" >"$data/Macros/$name.mco"
+    "$bin/q5ctl" ini set "$data/macro_manage.ini" MACRO_LIST "$n" "$name" >/dev/null
+done
+"$bin/q5ctl" ini set-int "$data/macro_manage.ini" MACRO_COUNT 1 "$n" >/dev/null
+
 "$bin/devicehost" 2>/dev/null &
 pids+=("$!")
 "$bin/q5-gaming-config" 2>/dev/null &
@@ -152,4 +163,31 @@ xdotool mousemove $((cx + ex)) $((cy + ey))
 sleep 0.3
 "$shot" "$out/colour-dialog.png" CLeftDlg CColorDlg
 xdotool key Escape
+
+# The macro editor holding a recorded macro: New on the macro page, Record,
+# two keys and a click outside the editor, Stop, a name.
+sleep 0.3
+click_panel 1
+sleep 0.3
+read -r px py <<<"$(window_xy CLeftDlg)"
+read -r cx cy <<<"$(control_centre skin_left MACRO_BUTTON_INFO 1)"
+xdotool mousemove $((px + cx)) $((py + cy)) click 1
+xdotool search --sync --onlyvisible --name '^CMacroEdit$' >/dev/null
+sleep 0.3
+click_editor() { # KEY
+    read -r ex ey <<<"$(window_xy CMacroEdit)"
+    read -r cx cy <<<"$(control_centre skin_macro BUTTON_POS "$1")"
+    xdotool mousemove $((ex + cx)) $((ey + cy)) click 1
+}
+click_editor 14
+sleep 0.2
+xdotool key --delay 180 a b
+xdotool mousemove 20 740 click 1
+sleep 0.2
+click_editor 15
+click_editor 33
+xdotool type --delay 40 "Opener"
+sleep 0.3
+"$shot" "$out/macro-editor.png" CMacroEdit
+click_editor 3
 echo "Screenshots written to $out"

@@ -151,6 +151,8 @@ void CVELKORConfigDlg::CreatePanel()
     services.fileDialogs = m_fileDialogs;
     services.openWithDesktop = m_services.openWithDesktop;
     services.programFolder = m_folders.programFolder;
+    // Loaded after the panel is made; asked for when the editor opens.
+    services.keyHook = [this] { return m_hook.get(); };
     m_panel = new CLeftDlg(std::move(services), this);
     m_panel->hide();
     m_panel->OnInitDialog();

@@ -1,5 +1,6 @@
 #include "panel/leftdlg.h"
 
+#include "mainwindow/editmenu.h"
 #include "panel/macropage.h"
 #include "panel/performancepage.h"
 #include "platform/messagemap.h"
@@ -312,6 +313,7 @@ bool CLeftDlg::event(QEvent* event)
         {WM_LISTBOX_RBUTTONUP, &CLeftDlg::OnListRightClick},
         {WM_LISTBOX_RENAMED, &CLeftDlg::OnListRenamed},
         {WM_MACROLIST_CHANGED, &CLeftDlg::OnMacroListChanged},
+        {WM_EDITMENU_CHOICE, &CLeftDlg::OnEditMenuChoice},
     };
     if (map.Dispatch(this, event))
         return true;

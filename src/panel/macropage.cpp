@@ -1,10 +1,17 @@
 #include "panel/macropage.h"
 
+#include "dialogs/warningdlg.h"
+#include "macros/editor/macroedit.h"
+#include "macros/macrolist.h"
+#include "mainwindow/editmenu.h"
 #include "panel/panelmessages.h"
+#include "platform/services.h"
+#include "public/inifile.h"
 #include "skin/bitmapbtn.h"
 #include "skin/listboxex.h"
 #include "skin/skinpalette.h"
 
+#include <QCursor>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcMacroPage, "q5.panel.macros", QtWarningMsg)
@@ -15,6 +22,25 @@ namespace {
 
 const QString kPositions = QStringLiteral("MACRO_BUTTON_INFO");
 const QString kStrings = QStringLiteral("STRING_LEFT_MACRO_MENU");
+const QString kImportFilter = QStringLiteral("Macros File (*.mco)");
+
+// The warning a list operation's outcome calls for; 0 for none.
+int WarningOf(MacroListResult result, int listedWarning)
+{
+    switch (result) {
+    case MacroListResult::NameListed:
+        return listedWarning;
+    case MacroListResult::BadName:
+        return CMacroEdit::kWarnNotAFileName;
+    case MacroListResult::WriteFailed:
+        return CMacroEdit::kWarnMacroNotWritten;
+    case MacroListResult::CopyFailed:
+    case MacroListResult::Done:
+    case MacroListResult::Unchanged:
+        return 0;
+    }
+    return 0;
+}
 
 } // namespace
 
@@ -91,24 +117,148 @@ void MacroPage::OnListPress(int index)
 void MacroPage::OnListRightClick(int index)
 {
     m_rightClicked = index;
+    // A second right click while the menu is open only closes it. A menu the
+    // user already closed by clicking elsewhere is merely hidden; it goes,
+    // and a new one opens.
+    const bool wasOpen = m_menu && m_menu->isVisible();
+    CloseEditMenu();
+    if (wasOpen)
+        return;
+    m_menu = new CEditMenuDialog(&m_panel);
+    m_menu->SetMode(kEditMenuMode);
+    const QPoint pointer = QCursor::pos();
+    m_menu->SetPosition(pointer.x(), pointer.y());
+    m_menu->Create();
+}
+
+CEditMenuDialog* MacroPage::EditMenu() const
+{
+    return m_menu;
+}
+
+void MacroPage::CloseEditMenu()
+{
+    delete m_menu.data();
+}
+
+QString MacroPage::RightClickedName() const
+{
+    return m_rightClicked >= 0 && m_rightClicked < m_names.size() ? m_names[m_rightClicked] : QString();
 }
 
 void MacroPage::OnListRenamed()
 {
-    // Renaming comes with the macro editor; until then the list keeps the
-    // names of the files.
+    const QString newName = CListBoxEx::GetLastEditText();
+    const MacroListResult result = RenameMacro(m_names, m_services.data, m_rightClicked, newName);
+    // The list shows the names as they now are: the new one, or the old one
+    // again when the rename was refused.
     RebuildMacroList();
+    int warning = WarningOf(result, kWarnRenameListed);
+    if (result == MacroListResult::CopyFailed) {
+        // A file of that name exists but is not listed: it is not ours to
+        // overwrite, and the name is as good as taken.
+        warning = kWarnRenameListed;
+    }
+    if (warning != 0)
+        CWarningDlg::Show(&m_panel, warning, CWarningDlg::OneButton);
 }
 
-void MacroPage::OnEditMenuChoice(int, int) {}
+void MacroPage::OnEditMenuChoice(int entry, int mode)
+{
+    if (mode == kEditMenuMode) {
+        switch (entry) {
+        case kMenuEdit:
+            OnEdit();
+            break;
+        case kMenuRename:
+            m_list->StartRename();
+            break;
+        case kMenuDelete:
+            OnDelete();
+            break;
+        default:
+            break;
+        }
+    }
+    CloseEditMenu();
+}
+
+void MacroPage::OnEdit()
+{
+    const QString name = RightClickedName();
+    if (name.isEmpty())
+        return;
+    // A missing or damaged file opens as an empty macro.
+    LoadMacroBlock(m_buffer, m_services.data, name);
+    int repeatType = 1;
+    int repeatTime = 0;
+    if (const std::optional<QString> path = m_services.data.macroPath(name)) {
+        const CIniFile file(*path);
+        repeatType = file.GetInt(QStringLiteral("Setting"), QStringLiteral("RepeatType"), 1);
+        repeatTime = file.GetInt(QStringLiteral("Setting"), QStringLiteral("RepeatTime"), 0);
+    }
+    RunEditor(false, name, repeatType, repeatTime);
+}
+
+void MacroPage::OnDelete()
+{
+    if (m_rightClicked < 0 || m_rightClicked >= m_names.size())
+        return;
+    if (CWarningDlg::Show(&m_panel, kWarnConfirmDelete, CWarningDlg::TwoButtons) != CWarningDlg::Ok)
+        return;
+    const MacroListResult result = DeleteMacro(m_names, m_services.data, m_rightClicked);
+    RebuildMacroList();
+    if (const int warning = WarningOf(result, 0))
+        CWarningDlg::Show(&m_panel, warning, CWarningDlg::OneButton);
+}
 
 void MacroPage::OnMacroListChanged()
 {
     LoadAndRebuild();
 }
 
-void MacroPage::OnNew() {}
+void MacroPage::OnNew()
+{
+    ClearMacroBuffer(m_buffer);
+    RunEditor(true, QString(), 2, 1);
+}
 
-void MacroPage::OnImport() {}
+void MacroPage::RunEditor(bool isNew, const QString& name, int repeatType, int repeatTime)
+{
+    CloseEditMenu();
+    HookLibrary* hook = m_services.keyHook ? m_services.keyHook() : nullptr;
+    // On the heap and deleted here: whatever closes the panel during the
+    // modal run also deletes its children.
+    QPointer<CMacroEdit> editor =
+        new CMacroEdit(m_buffer, m_names, m_services.data, hook, m_services.fileDialogs, &m_panel);
+    editor->SetNewMacro(isNew);
+    const QRect panel = m_panel.frameGeometry();
+    editor->SetPosition(QPoint(panel.x() + panel.width() + 13, panel.y() + 3));
+    editor->SetName(name);
+    editor->SetRepeat(repeatType, repeatTime);
+    const int result = editor->Run();
+    delete editor.data();
+    // The editor read the list afresh and may have added to it.
+    if (result == CMacroEdit::Ok)
+        LoadAndRebuild();
+}
+
+void MacroPage::OnImport()
+{
+    if (!m_services.fileDialogs)
+        return;
+    const QString path = m_services.fileDialogs->OpenFile(m_panel.String(kStrings, kImportButton),
+                                                          m_services.data.macrosDir(), kImportFilter);
+    if (path.isEmpty())
+        return;
+    const MacroListResult result = ImportMacro(m_names, m_services.data, path);
+    if (result == MacroListResult::Done || result == MacroListResult::WriteFailed)
+        RebuildMacroList();
+    int warning = WarningOf(result, kWarnImportListed);
+    if (result == MacroListResult::CopyFailed)
+        warning = CMacroEdit::kWarnMacroNotWritten;
+    if (warning != 0)
+        CWarningDlg::Show(&m_panel, warning, CWarningDlg::OneButton);
+}
 
 } // namespace q5

@@ -13,11 +13,14 @@
 namespace q5 {
 
 class CBitmapBtn;
+class CEditMenuDialog;
 class CListBoxEx;
 
 // The settings panel's macro page: the list of the user's macros, New and
-// Import. A press on a macro hands it to the main window, which gives it to
-// the mouse button waiting for one.
+// Import, and the edit menu of an entry (edit, rename in place, delete). A
+// press on a macro hands it to the main window, which gives it to the mouse
+// button waiting for one. The page holds the program's macro buffer, which
+// the macro editor edits.
 class MacroPage : public QObject
 {
     Q_OBJECT
@@ -28,6 +31,15 @@ public:
     static constexpr int kImportButton = 2;
     static constexpr int kList = 3;
     static constexpr int kListId = 0x1011;
+    // The edit menu's mode and entries for the macro list.
+    static constexpr int kEditMenuMode = 2;
+    static constexpr int kMenuEdit = 0;
+    static constexpr int kMenuRename = 1;
+    static constexpr int kMenuDelete = 2;
+    // Warnings the page asks.
+    static constexpr int kWarnRenameListed = 13;
+    static constexpr int kWarnImportListed = 14;
+    static constexpr int kWarnConfirmDelete = 15;
 
     // `owner` receives the macro picks.
     MacroPage(CSkinWindow& panel, const PanelServices& services, QWidget* owner);
@@ -44,6 +56,9 @@ public:
 
     CListBoxEx* List() const { return m_list; }
     CBitmapBtn* Button(int key) const;
+    // The open edit menu, or null.
+    CEditMenuDialog* EditMenu() const;
+    const MacroBuffer& buffer() const { return m_buffer; }
 
     // The list's reports, as the panel receives them.
     void OnListPress(int index);
@@ -55,6 +70,13 @@ public:
 private:
     void OnNew();
     void OnImport();
+    void OnEdit();
+    void OnDelete();
+    void CloseEditMenu();
+    // Opens the macro editor beside the panel; rebuilds the list when it
+    // ends with OK.
+    void RunEditor(bool isNew, const QString& name, int repeatType, int repeatTime);
+    QString RightClickedName() const;
 
     CSkinWindow& m_panel;
     const PanelServices& m_services;
@@ -64,7 +86,9 @@ private:
     CListBoxEx* m_list = nullptr;
     std::vector<QWidget*> m_all;
     MacroNameList m_names;
+    MacroBuffer m_buffer{};
     int m_rightClicked = -1;
+    QPointer<CEditMenuDialog> m_menu;
 };
 
 } // namespace q5

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "macros/editor/macroeditmessages.h"
 #include "platform/windowmessage.h"
 
 #include <cstdint>
@@ -19,8 +20,7 @@ inline constexpr platform::LParam kPanelSlidOut = 1282;
 // main window, which owns no list box.
 inline constexpr std::uint32_t WM_MACRO_PICKED = 13314;
 
-// To the panel: the macro editor saved a macro under a new name; the list is
-// read again.
-inline constexpr std::uint32_t WM_MACROLIST_CHANGED = 9537;
+// To the panel: the macro editor saved a macro (WM_MACROLIST_CHANGED, 9537,
+// defined with the editor); the list is read again.
 
 } // namespace q5

@@ -8,6 +8,7 @@
 
 namespace q5 {
 
+class HookLibrary;
 class PointerSettingsWriter;
 struct SettingsRecord;
 
@@ -27,6 +28,9 @@ struct PanelServices
     std::function<bool(const QString&)> openWithDesktop;
     // The folder the program and its help page live in, ending in '/'.
     QString programFolder;
+    // The key-hook library the main window loaded, for the macro editor's
+    // recording; null or unset when there is none.
+    std::function<HookLibrary*()> keyHook;
 };
 
 } // namespace q5

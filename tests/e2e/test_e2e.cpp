@@ -1,6 +1,7 @@
 // The whole program on a private X server: the real executable, the
 // device-host stand-in and the key-hook library, driven with XTest through
 // xdotool the way a user would drive them.
+#include "macros/macromodel.h"
 #include "platform/platformtest.h"
 #include "platform/singleinstance.h"
 #include "platform/windowbus.h"
@@ -439,6 +440,116 @@ TEST_F(EndToEnd, ThePanelSetsTheSensorLightAndPollingRateAndApplyTakesThemOver)
     // A second click slides the panel back under the window.
     Click(MainControl(main, S("BUTTONPOS"), 15));
     EXPECT_TRUE(WaitFor([] { return !WindowRect(S("CLeftDlg")); }));
+}
+
+TEST_F(EndToEnd, AMacroIsRecordedAssignedRenamedAndDeleted)
+{
+    ASSERT_TRUE(m_server.isRunning()) << m_server.errorString().toStdString();
+    PrepareData();
+    StartHost();
+    StartMainWindow();
+    // Room on the left for the panel, as in the panel's own run.
+    ASSERT_TRUE(RunXdotool({S("search"), S("--onlyvisible"), S("--name"), u'^' + kMain + u'$',
+                            S("windowmove"), S("300"), S("40")}));
+    QRect main;
+    ASSERT_TRUE(WaitFor([&] {
+        main = WindowRect(kMain).value_or(QRect());
+        return main.topLeft() == QPoint(300, 40);
+    }));
+    Click(MainControl(main, S("BUTTONPOS"), 15)); // the panel, on its macro page
+    std::optional<QRect> panel;
+    ASSERT_TRUE(WaitFor([&] {
+        panel = WindowRect(S("CLeftDlg"));
+        return panel && panel->right() < main.left() + 10;
+    }));
+    const auto pageControl = [&](int key) {
+        return panel->topLeft() + SkinRect(S("skin_left"), S("MACRO_BUTTON_INFO"), key).center();
+    };
+    const QRect list = SkinRect(S("skin_left"), S("MACRO_BUTTON_INFO"), 3).translated(panel->topLeft());
+    const QPoint firstEntry = list.topLeft() + QPoint(40, 7);
+
+    // New, Record, "a", "b", a click outside the editor, Stop.
+    Click(pageControl(1));
+    const QRect editor = WaitForWindow(S("CMacroEdit"));
+    const auto editorControl = [&](int key) {
+        return editor.topLeft() + SkinRect(S("skin_macro"), S("BUTTON_POS"), key).center();
+    };
+    Click(editorControl(14));
+    QThread::msleep(200);
+    ASSERT_TRUE(RunXdotool({S("key"), S("--delay"), S("150"), S("a"), S("b")}));
+    Click(QPoint(20, 740));
+    QThread::msleep(200);
+    Click(editorControl(15)); // Stop: the click itself is not recorded
+    Click(editorControl(33));
+    ASSERT_TRUE(RunXdotool({S("type"), S("--delay"), S("50"), S("Combo")}));
+    ASSERT_TRUE(RunXdotool({S("key"), S("Return")})); // neither saves nor closes
+    QThread::msleep(300);
+    ASSERT_TRUE(WindowRect(S("CMacroEdit")).has_value());
+    Click(editorControl(4)); // OK
+    ASSERT_TRUE(WaitFor([] { return !WindowRect(S("CMacroEdit")); }));
+
+    const QString combo = *Data().macroPath(S("Combo"));
+    ASSERT_TRUE(QFile::exists(combo));
+    MacroNameList names;
+    LoadMacroNames(names, Data());
+    EXPECT_EQ(names, QStringList{S("Combo")});
+    MacroBuffer buffer{};
+    ASSERT_TRUE(LoadMacroBlock(buffer, Data(), S("Combo")));
+    EXPECT_EQ(CIniFile(combo).GetInt(S("Setting"), S("Count"), -1), 11);
+    const MacroEntry expected[] = {{1, 0x14}, {0, 0x14}, {1, 0x2F}, {0, 0x2F}, {1, 0xF0}, {0, 0xF0}};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(buffer.entries[2 * i].param, expected[i].param) << i;
+        EXPECT_EQ(buffer.entries[2 * i].code, expected[i].code) << i;
+        if (i < 5) {
+            EXPECT_EQ(buffer.entries[2 * i + 1].code, 0xFF) << i;
+            EXPECT_GE(buffer.entries[2 * i + 1].param, 1) << i;
+        }
+    }
+    EXPECT_EQ(buffer.entries[11].code, 0) << "the click on Stop was recorded";
+
+    // Button 4 waits for a macro; "Combo" is picked from the list; Apply.
+    Click(MainControl(main, S("MOUSEBUTTONPOS"), 3));
+    const QRect menu = WaitForWindow(S("bmpMenu"));
+    Click(QPoint(menu.x() + menu.width() / 2, menu.y() + 5 * 16 + 8)); // the macro entry
+    EXPECT_TRUE(WaitFor([] { return !WindowRect(S("bmpMenu")); }));
+    Click(firstEntry);
+    Click(MainControl(main, S("BUTTONPOS"), 5));
+    ASSERT_TRUE(WaitFor([&] { return DeviceState().GetInt(S("Button4"), S("Function"), -1) == 36; }, 20000))
+        << ReadFile(Data().root() + S("device-state.ini")).toStdString();
+    EXPECT_EQ(DeviceState().GetString(S("Button4"), S("Macro")), S("Combo"));
+    QProcess q5ctl;
+    q5ctl.start(kBin + S("/q5ctl"), {S("macro"), S("compile"), S("Combo")});
+    ASSERT_TRUE(q5ctl.waitForFinished(15000));
+    const QString compiled = QString::fromUtf8(q5ctl.readAllStandardOutput());
+    const QString events = DeviceState().GetString(S("Button4"), S("Events"));
+    EXPECT_EQ(events.size(), 12 * 2) << "six events of two bytes";
+    EXPECT_TRUE(compiled.contains(S("KeySequence=") + events)) << compiled.toStdString();
+
+    // Rename in place: right click, Rename, type, Enter.
+    Click(firstEntry, 3);
+    QRect edit = WaitForWindow(kEditMenu);
+    Click(edit.topLeft() + SkinRect(S("skin_editMenu"), S("BUTTONPOS"), 2).center());
+    QThread::msleep(300);
+    ASSERT_TRUE(RunXdotool({S("type"), S("--delay"), S("50"), S("Combo2")}));
+    ASSERT_TRUE(RunXdotool({S("key"), S("Return")}));
+    ASSERT_TRUE(WaitFor([&] { return QFile::exists(*Data().macroPath(S("Combo2"))); }));
+    EXPECT_TRUE(WaitFor([&] {
+        LoadMacroNames(names, Data());
+        return names == QStringList{S("Combo2")};
+    })) << names.join(u',').toStdString();
+    EXPECT_FALSE(QFile::exists(combo));
+
+    // Delete, confirming in the warning box.
+    Click(firstEntry, 3);
+    edit = WaitForWindow(kEditMenu);
+    Click(edit.topLeft() + SkinRect(S("skin_editMenu"), S("BUTTONPOS"), 3).center());
+    const QRect warning = WaitForWindow(S("CWarningDlg"));
+    Click(warning.topLeft() + SkinRect(S("skin_warn"), S("BUTTONPOS_2"), 1).center());
+    ASSERT_TRUE(WaitFor([&] { return !QFile::exists(*Data().macroPath(S("Combo2"))); }));
+    EXPECT_TRUE(WaitFor([&] {
+        LoadMacroNames(names, Data());
+        return names.isEmpty();
+    })) << names.join(u',').toStdString();
 }
 
 TEST_F(EndToEnd, ProfilesAreCreatedChosenRenamedAndDeletedFromTheMenu)

@@ -173,6 +173,8 @@ std::vector<StringSection> BuildTable()
              {21, QStringLiteral("This file is not a button mapping. Nothing was imported.")},
              {22, QStringLiteral("The profile could not be saved. Check that the disk has room and that the "
                                  "profile folder can be written to, then try again.")},
+             {23, QStringLiteral("The macro could not be saved. Check that the data folder can be written "
+                                 "to and has free space, then save again.")},
          }});
 
     // Every code a menu offers or a label can show. The headers 1, 7, 18, 26
