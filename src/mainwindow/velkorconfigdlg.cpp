@@ -16,6 +16,7 @@
 #include "skin/bitmapbtn.h"
 #include "skin/skinpalette.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -318,7 +319,10 @@ bool CVELKORConfigDlg::OnInitDialog()
 {
     qCDebug(lcMainWindow) << "OnInitDialog";
     resources::Init();
-    setWindowIcon(QIcon(resources::ProgramIconPath()));
+    // The program has set this icon for the application already; decoding
+    // it a second time would only delay the first frame.
+    const QIcon programIcon = QApplication::windowIcon();
+    setWindowIcon(programIcon.isNull() ? QIcon(resources::ProgramIconPath()) : programIcon);
 
     PrepareDataFolder(m_folders);
     const int plugged = IsMousePlugged(m_folders.data);
