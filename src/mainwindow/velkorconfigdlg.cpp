@@ -16,7 +16,6 @@
 #include "skin/bitmapbtn.h"
 #include "skin/skinpalette.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -24,7 +23,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
-#include <QTimer>
 #include <QWindow>
 
 #include <cstring>
@@ -83,9 +81,7 @@ CVELKORConfigDlg::CVELKORConfigDlg(MainWindowServices services, QWidget* parent)
         std::make_unique<CFunctionCatalogue>(this, m_working, m_folders.data, *m_fileDialogs, hooks);
 
     // The skins were drawn for one fixed size and place, centred on the screen.
-    // The first frame shows only Main; the other looks are decoded after it
-    // (WarmUp), or by the first button that shows one before then.
-    LoadSkin(QStringLiteral("Screen"), true, SkinSetup::Looks::Deferred);
+    LoadSkin(QStringLiteral("Screen"));
     m_damagedSkinFile = FindSkinDamage();
     if (!m_damagedSkinFile.isEmpty())
         qCCritical(lcMainWindow) << "the main window's skin is damaged:" << m_damagedSkinFile;
@@ -96,8 +92,7 @@ CVELKORConfigDlg::CVELKORConfigDlg(MainWindowServices services, QWidget* parent)
     CreateControls();
     m_catalogue->SetLabels(m_labels);
     FinishSkin();
-    // The panel is made after the first frame (WarmUp), or when first asked
-    // for: it is hidden until the user slides it out.
+    CreatePanel();
     // Only the window's own picture shows; the keys stay with the window
     // rather than with whichever button was clicked last.
     setFocusPolicy(Qt::StrongFocus);
@@ -134,66 +129,17 @@ QString CVELKORConfigDlg::FindSkinDamage() const
 void CVELKORConfigDlg::PreparePanelButtonLooks()
 {
     const ButtonInfo::Rect r = Position(kPositions, kPanel).rect;
-    // Only the piece is kept; the full picture goes once every piece of it is cut.
-    const auto cut = [r](const SkinLook& picture) -> SkinLook {
-        if (picture.isNull())
-            return {};
-        return SkinLook::Deferred([r, picture] {
-            QPixmap piece;
-            CopyBitmapRect(piece, picture.Picture(), r.left, r.top, r.right, r.bottom);
-            return piece;
-        });
+    const auto cut = [&](const QPixmap& picture) {
+        QPixmap piece;
+        CopyBitmapRect(piece, picture, r.left, r.top, r.right, r.bottom);
+        return piece;
     };
     const SkinPictures& pictures = Pictures();
     m_panelLooksIn = {cut(pictures.main), cut(pictures.over), cut(pictures.down)};
     const auto panelOut = [&](const char* key) {
-        return cut(Skin().DeferPicture(QStringLiteral("Screen"), QString::fromLatin1(key)));
+        return cut(Skin().LoadPicture(QStringLiteral("Screen"), QString::fromLatin1(key)));
     };
     m_panelLooksOut = {panelOut("Main_a"), panelOut("Over_a"), panelOut("Down_a")};
-}
-
-CLeftDlg* CVELKORConfigDlg::Panel()
-{
-    if (!m_panel && !m_destroyed)
-        CreatePanel();
-    return m_panel;
-}
-
-void CVELKORConfigDlg::paintEvent(QPaintEvent* event)
-{
-    CSkinWindow::paintEvent(event);
-    // Queued, so the frame reaches the screen before the work starts.
-    if (!m_warmUpStarted) {
-        m_warmUpStarted = true;
-        QTimer::singleShot(0, this, [this] { WarmUp(0); });
-    }
-}
-
-void CVELKORConfigDlg::WarmUp(int step)
-{
-    // One piece of work per turn of the event loop, so a click or a hover
-    // that comes meanwhile is not kept waiting for all of it.
-    switch (step) {
-    case 0:
-        for (CBitmapBtn* button : m_controls)
-            if (button)
-                button->CutPendingLooks();
-        for (CBitmapBtn* button : m_labels)
-            button->CutPendingLooks();
-        break;
-    case 1:
-        for (const SkinLook& look : m_panelLooksIn)
-            look.Picture();
-        for (const SkinLook& look : m_panelLooksOut)
-            look.Picture();
-        break;
-    case 2:
-        Panel();
-        break;
-    default:
-        return;
-    }
-    QTimer::singleShot(0, this, [this, step] { WarmUp(step + 1); });
 }
 
 void CVELKORConfigDlg::CreatePanel()
@@ -214,7 +160,7 @@ void CVELKORConfigDlg::CreatePanel()
 
 void CVELKORConfigDlg::SlidePanel()
 {
-    if (!Panel())
+    if (!m_panel)
         return;
     // Out, it tucks a few columns further under the window than it ends up
     // docked; in, it starts from where it is docked.
@@ -230,7 +176,7 @@ void CVELKORConfigDlg::SlidePanel()
 
 void CVELKORConfigDlg::ShowPanelMacroPage()
 {
-    if (!Panel())
+    if (!m_panel)
         return;
     m_panel->ShowMacroPage();
     // A slide already under way keeps going; a second one would start over.
@@ -307,11 +253,10 @@ void CVELKORConfigDlg::CreateControls()
 void CVELKORConfigDlg::SetPanelButtonLooks(bool panelOut)
 {
     CBitmapBtn* button = m_controls[kPanel];
-    const std::array<SkinLook, 3>& looks = panelOut ? m_panelLooksOut : m_panelLooksIn;
+    const std::array<QPixmap, 3>& looks = panelOut ? m_panelLooksOut : m_panelLooksIn;
     if (!button || looks[0].isNull())
         return;
-    // The looks are pieces already, of the button's size.
-    button->SetBitmaps(QRect(QPoint(0, 0), button->size()), looks[0], looks[1], looks[2], looks[0]);
+    button->SetBitmaps(QRect(QPoint(0, 0), looks[0].size()), looks[0], looks[1], looks[2], looks[0]);
     button->update();
 }
 
@@ -319,10 +264,7 @@ bool CVELKORConfigDlg::OnInitDialog()
 {
     qCDebug(lcMainWindow) << "OnInitDialog";
     resources::Init();
-    // The program has set this icon for the application already; decoding
-    // it a second time would only delay the first frame.
-    const QIcon programIcon = QApplication::windowIcon();
-    setWindowIcon(programIcon.isNull() ? QIcon(resources::ProgramIconPath()) : programIcon);
+    setWindowIcon(QIcon(resources::ProgramIconPath()));
 
     PrepareDataFolder(m_folders);
     const int plugged = IsMousePlugged(m_folders.data);
@@ -428,8 +370,7 @@ void CVELKORConfigDlg::ShowCurrentGroup()
     ControlProfile(CurrentGroupIndex(m_working));
     m_catalogue->RefreshButtonLabels();
     // The panel shows the current group's settings; after a switch, a load or
-    // a reset it would otherwise edit one group while showing another. A
-    // panel not made yet reads the record when it is made.
+    // a reset it would otherwise edit one group while showing another.
     if (m_panel)
         m_panel->RefreshPanel();
     update();

@@ -34,9 +34,9 @@ void SetSkinProgramFolder(const QString& folder)
 
 void SkinPictures::ReleaseTemporaries()
 {
-    over = SkinLook();
-    down = SkinLook();
-    disabled = SkinLook();
+    over = QPixmap();
+    down = QPixmap();
+    disabled = QPixmap();
 }
 
 SkinSetup::SkinSetup(const QString& skinName)
@@ -70,20 +70,7 @@ QPixmap SkinSetup::LoadPicture(const QString& section, const QString& key) const
     return image.isNull() ? QPixmap() : QPixmap::fromImage(std::move(image));
 }
 
-SkinLook SkinSetup::DeferPicture(const QString& section, const QString& key) const
-{
-    const QString file = Value(section, key);
-    if (file.isEmpty()) {
-        qCWarning(lcSkin).noquote() << m_skin.path() << "names no picture for" << section << key;
-        return {};
-    }
-    return SkinLook::Deferred([path = m_skinFolder + file] {
-        QImage image = LoadImageFile(path);
-        return image.isNull() ? QPixmap() : QPixmap::fromImage(std::move(image));
-    });
-}
-
-SkinPictures SkinSetup::LoadPictures(const QString& section, bool withMask, Looks looks) const
+SkinPictures SkinSetup::LoadPictures(const QString& section, bool withMask) const
 {
     SkinPictures pictures;
     const auto note = [&](const auto& picture) {
@@ -101,20 +88,17 @@ SkinPictures SkinSetup::LoadPictures(const QString& section, bool withMask, Look
     }
     pictures.main = LoadPicture(section, QStringLiteral("Main"));
     note(pictures.main);
-    const auto look = [&](const QString& key) -> SkinLook {
-        if (looks == Looks::Deferred)
-            return DeferPicture(section, key);
-        QPixmap picture = LoadPicture(section, key);
-        note(picture);
-        return picture;
-    };
-    pictures.down = look(QStringLiteral("Down"));
-    pictures.over = look(QStringLiteral("Over"));
+    pictures.down = LoadPicture(section, QStringLiteral("Down"));
+    note(pictures.down);
+    pictures.over = LoadPicture(section, QStringLiteral("Over"));
+    note(pictures.over);
     // Skins without a disabled look show disabled buttons in their normal look.
-    if (Value(section, QStringLiteral("Disabled")).isEmpty())
+    if (Value(section, QStringLiteral("Disabled")).isEmpty()) {
         pictures.disabled = pictures.main;
-    else
-        pictures.disabled = look(QStringLiteral("Disabled"));
+    } else {
+        pictures.disabled = LoadPicture(section, QStringLiteral("Disabled"));
+        note(pictures.disabled);
+    }
     return pictures;
 }
 
@@ -134,7 +118,7 @@ CBitmapBtn* SkinSetup::CreateButton(QWidget* parent, const ButtonInfo& info, con
 {
     auto* button = new CBitmapBtn(info.rect.toQRect(), parent);
     button->SetBitmaps(info.rect, pictures.main, pictures.over, pictures.down,
-                       pictures.disabled.isNull() ? SkinLook(pictures.main) : pictures.disabled);
+                       pictures.disabled.isNull() ? pictures.main : pictures.disabled);
     return button;
 }
 
@@ -145,9 +129,9 @@ CSkinWindow::CSkinWindow(const QString& skinName, QWidget* parent, Qt::WindowFla
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-SkinPictures& CSkinWindow::LoadSkin(const QString& imageSection, bool withMask, SkinSetup::Looks looks)
+SkinPictures& CSkinWindow::LoadSkin(const QString& imageSection, bool withMask)
 {
-    m_pictures = m_setup.LoadPictures(imageSection, withMask, looks);
+    m_pictures = m_setup.LoadPictures(imageSection, withMask);
     m_background = m_pictures.main;
     if (m_pictures.size.isValid())
         resize(m_pictures.size);
