@@ -35,6 +35,7 @@ struct ReadCase
     const char* section;
     const char* key;
     QString expected;
+    QString def = kDef;
 };
 
 } // namespace
@@ -67,8 +68,15 @@ TEST(IniDocument, GetStringFollowsTheWindowsReader)
         {"no final line end", "[S]\nk=v", "S", "k", S("v")},
         {"text after the header", "[S] junk ]\nk=v\n", "S", "k", S("v")},
         {"indented header", "  [S]\nk=v\n", "S", "k", S("v")},
-        {"blanks inside brackets count", "[ S ]\nk=v\n", "S", "k", kDef},
-        {"header without ']'", "[S\nk=v\n", "S", "k", kDef},
+        {"blanks inside brackets are ignored", "[ S\t]\nk=v\n", "S", "k", S("v")},
+        {"header without ']' opens a section", "[S\nk=v\n", "S", "k", S("v")},
+        {"header without ']' ends the one before", "[S]\na=1\n[T\nk=v\n", "S", "k", kDef},
+        {"blanks around the caller's names", "[S]\nk=v\n", " \tS ", "  k\t", S("v")},
+        {"';' starts a comment", "[S]\n;x=1\n", "S", ";x", kDef},
+        {"an indented ';' too", "[S]\n \t;x=1\n", "S", ";x", kDef},
+        {"a comment never hides a key", "[S]\n;k=1\nk=2\n", "S", "k", S("2")},
+        {"the default loses trailing blanks", "[S]\n", "S", "k", S(" d"), S(" d \t ")},
+        {"even for an empty value", "[S]\nk=\n", "S", "k", S("d"), S("d  ")},
         {"NUL ends the value", QByteArray("[S]\nk=ab\0cd\n", 12), "S", "k", S("ab")},
         {"invalid UTF-8", "[S]\nk=a\xff\xc3z\n", "S", "k", QString::fromUtf16(u"a\uFFFD\uFFFDz")},
         {"UTF-8 text", "[S]\nk=Gr\xc3\xbc\xc3\x9f \xe7\x84\xa1\n", "S", "k", QString::fromUtf16(u"Grüß 無")},
@@ -76,7 +84,7 @@ TEST(IniDocument, GetStringFollowsTheWindowsReader)
         {"non-ASCII key names", "[\xc3\x84]\n\xc3\xa4=1\n", "\xc3\xa4", "\xc3\x84", S("1")},
     };
     for (const ReadCase& c : cases)
-        EXPECT_EQ(Doc(c.file).GetString(S(c.section), S(c.key), kDef), c.expected) << c.what;
+        EXPECT_EQ(Doc(c.file).GetString(S(c.section), S(c.key), c.def), c.expected) << c.what;
 }
 
 TEST(IniDocument, GetStringCutsAt4095Characters)
@@ -210,7 +218,16 @@ TEST(IniDocument, WritesChangeOnlyTheirLine)
          "new", "; top\n[S]\nKEY=new\n; c\nz=1\n"},
         {"append at the end of the section", "[A]\na=1\n\n[B]\nb=1\n", "A", "n", "2",
          "[A]\na=1\nn=2\n\n[B]\nb=1\n"},
-        {"append after a comment", "[A]\na=1\n;c\n[B]\n", "a", "n", "2", "[A]\na=1\n;c\nn=2\n[B]\n"},
+        {"a new key goes before the section's closing comments", "[A]\na=1\n;c\n\n[B]\n", "a", "n", "2",
+         "[A]\na=1\nn=2\n;c\n\n[B]\n"},
+        {"only comments: right after the header", "[A]\n;c\n[B]\n", "A", "n", "2", "[A]\nn=2\n;c\n[B]\n"},
+        {"blanks around the caller's key replace the key", "[S]\nk=old\n", "S", " k", "new", "[S]\nk=new\n"},
+        {"blanks around the caller's names are not written", "", "\tS ", " k ", "v", "[S]\nk=v\n"},
+        {"header with blanks", "[ A ]\na=1\n", "a", "a", "2", "[ A ]\na=2\n"},
+        {"header without ']'", "[A\na=1\n", "A", "a", "2", "[A\na=2\n"},
+        {"header without ']' or line end", "[A", "A", "a", "2", "[A\na=2\n"},
+        {"a ';' key adds a line after the last key", "[A]\na=1\n;x=1\n", "A", ";x", "2",
+         "[A]\na=1\n;x=2\n;x=1\n"},
         {"empty section", "[A]\n[B]\n", "A", "k", "v", "[A]\nk=v\n[B]\n"},
         {"new section at the end", "[A]\na=1\n", "B", "k", "v", "[A]\na=1\n[B]\nk=v\n"},
         {"no final line end", "[A]\na=1", "B", "k", "v", "[A]\na=1\n[B]\nk=v\n"},
@@ -254,6 +271,9 @@ TEST(IniDocument, WritesThatWouldBreakTheFileAreRefused)
         {"S]x", "k", S("v")},
         {"", "k", S("v")},
         {"S\nT", "k", S("v")},
+        {"S\n", "k", S("v")},
+        {"S", "k\r", S("v")},
+        {" ", "k", S("v")},
     };
     for (const auto& c : cases) {
         IniDocument doc = Doc("[S]\nk=old\n");
