@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 using namespace q5;
 
@@ -332,4 +335,38 @@ TEST(IniDocument, LargeAndDamagedInputDoesNotBreakReads)
     IniDocument damaged = Doc(junk);
     EXPECT_EQ(damaged.GetString(S("S"), S("k"), kDef), S("v"));
     EXPECT_EQ(damaged.Serialize(), junk);
+}
+
+TEST(IniDocument, EveryKeyStaysFindableAcrossWrites)
+{
+    // Writes move the sections after them; a file of more sections than the
+    // reader keeps track of is searched line by line instead. Both must find
+    // every key after any sequence of writes.
+    for (const int sections : {4, 4100}) {
+        QByteArray file;
+        for (int i = 0; i < sections; ++i)
+            file += "[S" + QByteArray::number(i) + "]\nk=" + QByteArray::number(i) + "\n;end\n";
+        IniDocument doc = Doc(file);
+        std::vector<int> written;
+        for (int i = sections - 1; i >= 0; i -= std::max(1, sections / 3))
+            written.push_back(i);
+        written.push_back(0);
+        for (const int i : written) {
+            const QString s = QStringLiteral("S%1").arg(i);
+            ASSERT_TRUE(doc.WriteString(s, S("k"), QString(i % 7, u'x') + QString::number(i)));
+            ASSERT_TRUE(doc.WriteInt(s, S("new"), i));
+        }
+        ASSERT_TRUE(doc.WriteInt(S("Last"), S("k"), -5));
+        const IniDocument reread = Doc(doc.Serialize());
+        for (const IniDocument* d : {&std::as_const(doc), &reread}) {
+            for (int i = 0; i < sections; i += std::max(1, sections / 50)) {
+                const QString s = QStringLiteral("S%1").arg(i);
+                EXPECT_TRUE(d->GetString(s, S("k"), kDef).endsWith(QString::number(i)))
+                    << sections << " " << i;
+            }
+            for (const int i : written)
+                EXPECT_EQ(d->GetInt(QStringLiteral("S%1").arg(i), S("new"), -1), i) << sections;
+            EXPECT_EQ(d->GetInt(S("Last"), S("k"), 0), -5) << sections;
+        }
+    }
 }

@@ -241,6 +241,7 @@ IniDocument IniDocument::Parse(const QByteArray& bytes)
         doc.m_lineEnd = u"\r\n";
     else if (end == u"\r")
         doc.m_lineEnd = u"\r";
+    doc.IndexHeaders();
     return doc;
 }
 
@@ -270,9 +271,49 @@ QByteArray IniDocument::Serialize() const
     return out;
 }
 
+void IniDocument::IndexHeaders()
+{
+    m_headers.clear();
+    m_headersIndexed = true;
+    const QChar* t = m_text.constData();
+    const qsizetype n = m_text.size();
+    for (qsizetype pos = 0; pos < n;) {
+        qsizetype b = pos;
+        while (b < n && t[b] != u'\r' && t[b] != u'\n' && IsIniSpace(t[b].unicode()))
+            ++b;
+        if (b < n && t[b] == u'[') {
+            if (m_headers.size() == kMaxIndexedHeaders) {
+                m_headers = {};
+                m_headersIndexed = false;
+                return;
+            }
+            m_headers.push_back(pos);
+        }
+        while (b < n && t[b] != u'\r' && t[b] != u'\n')
+            ++b;
+        pos = b < n && t[b] == u'\r' && b + 1 < n && t[b + 1] == u'\n' ? b + 2 : b + 1;
+    }
+}
+
+void IniDocument::Spliced(qsizetype at, qsizetype delta)
+{
+    for (qsizetype& header : m_headers) {
+        if (header >= at)
+            header += delta;
+    }
+}
+
 std::optional<IniDocument::SectionSpan> IniDocument::FindSection(QStringView name) const
 {
     const qsizetype n = m_text.size();
+    if (m_headersIndexed) {
+        for (std::size_t i = 0; i < m_headers.size(); ++i) {
+            const Line line = LineAt(m_headers[i]);
+            if (NamesEqual(NameOf(line), name))
+                return SectionSpan{line.begin, line.next, i + 1 < m_headers.size() ? m_headers[i + 1] : n};
+        }
+        return std::nullopt;
+    }
     qsizetype pos = 0;
     while (pos < n) {
         const Line line = LineAt(pos);
@@ -422,6 +463,12 @@ bool IniDocument::WriteString(const QString& rawSection, const QString& rawKey, 
         // The file's last line gets its line end before the new section.
         if (!m_text.isEmpty() && !m_text.endsWith(u'\n') && !m_text.endsWith(u'\r'))
             m_text += eol;
+        if (m_headersIndexed && m_headers.size() < kMaxIndexedHeaders) {
+            m_headers.push_back(m_text.size());
+        } else {
+            m_headers = {};
+            m_headersIndexed = false;
+        }
         m_text.append(u'[').append(section).append(u']').append(eol);
         m_text.append(key).append(u'=').append(value).append(eol);
         return true;
@@ -431,6 +478,7 @@ bool IniDocument::WriteString(const QString& rawSection, const QString& rawKey, 
         // The key keeps the spelling it has in the file.
         const QString text = NameOf(*line).toString() + u'=' + value;
         m_text.replace(line->begin, line->end - line->begin, text);
+        Spliced(line->begin, text.size() - (line->end - line->begin));
         return true;
     }
 
@@ -448,6 +496,7 @@ bool IniDocument::WriteString(const QString& rawSection, const QString& rawKey, 
         text.append(eol);
     text.append(key).append(u'=').append(value).append(eol);
     m_text.insert(after.next, text);
+    Spliced(after.next, text.size());
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace q5 {
 
@@ -95,6 +96,15 @@ private:
         qsizetype end = 0;
     };
 
+    // Where the header lines start, so a lookup need not scan the whole
+    // text. Kept for files of a sane number of sections only: the index must
+    // not outgrow the text of a file made of nothing but headers, and such a
+    // file is simply scanned.
+    static constexpr std::size_t kMaxIndexedHeaders = 4096;
+    void IndexHeaders();
+    // Moves the indexed headers at or after `at` by `delta` characters.
+    void Spliced(qsizetype at, qsizetype delta);
+
     Line LineAt(qsizetype pos) const;
     QStringView NameOf(const Line& line) const;
     std::optional<SectionSpan> FindSection(QStringView name) const;
@@ -104,6 +114,8 @@ private:
     QStringView NewLineEnd() const;
 
     QString m_text;
+    std::vector<qsizetype> m_headers;
+    bool m_headersIndexed = true;
     IniEncoding m_encoding = IniEncoding::Utf8;
     QStringView m_lineEnd; // the file's first line end; LF when it has none
     bool m_oddTrailingByte = false;
