@@ -14,4 +14,6 @@ cmake --build "$Q5_BUILD/fuzz" -j2
 status=0
 (cd "$Q5_BUILD" && ctest --output-on-failure -j2) || status=1
 (cd "$Q5_BUILD/fuzz" && ctest --output-on-failure) || status=1
+# A step of its own, so that a failure names the files at fault.
+cmake --build "$Q5_BUILD" --target format-check || status=1
 exit $status

@@ -1,6 +1,9 @@
 // Full save and load of a profile whose every field is set. Each save ends
-// with the file flushed to disk, as the program's saves do.
+// with the file flushed to disk, as the program's saves do. And the reading
+// of the largest file the reader accepts.
+#include "public/atomicfile.h"
 #include "public/datafolder.h"
+#include "public/inifile.h"
 #include "public/mousesettings.h"
 #include "public/profilefile.h"
 #include "public/settingsrecord.h"
@@ -38,5 +41,23 @@ static void BM_LoadProfile(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LoadProfile)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The largest file the reader accepts, in the shortest lines: what a damaged
+// or hostile file costs a reader with a deadline (the device host).
+static void BM_ReadLargestFileOfShortLines(benchmark::State& state)
+{
+    test::TempDataFolder dir;
+    const QString path = dir.file(QStringLiteral("lines.ini"));
+    QByteArray bytes("[Big]\n");
+    bytes.reserve(kMaxDataFileSize);
+    while (bytes.size() + 4 + 14 <= kMaxDataFileSize)
+        bytes.append("k=1\n");
+    bytes.append("[End]\nlast=1\n");
+    test::WriteFile(path, bytes);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CIniFile(path).GetInt(QStringLiteral("End"), QStringLiteral("last"), -1));
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+BENCHMARK(BM_ReadLargestFileOfShortLines)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

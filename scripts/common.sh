@@ -11,7 +11,7 @@ Q5_PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-format
     libglib2.0-dev gsettings-desktop-schemas
     xvfb xdotool libx11-dev libxi-dev
     fonts-open-sans

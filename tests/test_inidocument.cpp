@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 using namespace q5;
 
@@ -35,6 +38,7 @@ struct ReadCase
     const char* section;
     const char* key;
     QString expected;
+    QString def = kDef;
 };
 
 } // namespace
@@ -67,8 +71,15 @@ TEST(IniDocument, GetStringFollowsTheWindowsReader)
         {"no final line end", "[S]\nk=v", "S", "k", S("v")},
         {"text after the header", "[S] junk ]\nk=v\n", "S", "k", S("v")},
         {"indented header", "  [S]\nk=v\n", "S", "k", S("v")},
-        {"blanks inside brackets count", "[ S ]\nk=v\n", "S", "k", kDef},
-        {"header without ']'", "[S\nk=v\n", "S", "k", kDef},
+        {"blanks inside brackets are ignored", "[ S\t]\nk=v\n", "S", "k", S("v")},
+        {"header without ']' opens a section", "[S\nk=v\n", "S", "k", S("v")},
+        {"header without ']' ends the one before", "[S]\na=1\n[T\nk=v\n", "S", "k", kDef},
+        {"blanks around the caller's names", "[S]\nk=v\n", " \tS ", "  k\t", S("v")},
+        {"';' starts a comment", "[S]\n;x=1\n", "S", ";x", kDef},
+        {"an indented ';' too", "[S]\n \t;x=1\n", "S", ";x", kDef},
+        {"a comment never hides a key", "[S]\n;k=1\nk=2\n", "S", "k", S("2")},
+        {"the default loses trailing blanks", "[S]\n", "S", "k", S(" d"), S(" d \t ")},
+        {"even for an empty value", "[S]\nk=\n", "S", "k", S("d"), S("d  ")},
         {"NUL ends the value", QByteArray("[S]\nk=ab\0cd\n", 12), "S", "k", S("ab")},
         {"invalid UTF-8", "[S]\nk=a\xff\xc3z\n", "S", "k", QString::fromUtf16(u"a\uFFFD\uFFFDz")},
         {"UTF-8 text", "[S]\nk=Gr\xc3\xbc\xc3\x9f \xe7\x84\xa1\n", "S", "k", QString::fromUtf16(u"Grüß 無")},
@@ -76,7 +87,7 @@ TEST(IniDocument, GetStringFollowsTheWindowsReader)
         {"non-ASCII key names", "[\xc3\x84]\n\xc3\xa4=1\n", "\xc3\xa4", "\xc3\x84", S("1")},
     };
     for (const ReadCase& c : cases)
-        EXPECT_EQ(Doc(c.file).GetString(S(c.section), S(c.key), kDef), c.expected) << c.what;
+        EXPECT_EQ(Doc(c.file).GetString(S(c.section), S(c.key), c.def), c.expected) << c.what;
 }
 
 TEST(IniDocument, GetStringCutsAt4095Characters)
@@ -210,7 +221,16 @@ TEST(IniDocument, WritesChangeOnlyTheirLine)
          "new", "; top\n[S]\nKEY=new\n; c\nz=1\n"},
         {"append at the end of the section", "[A]\na=1\n\n[B]\nb=1\n", "A", "n", "2",
          "[A]\na=1\nn=2\n\n[B]\nb=1\n"},
-        {"append after a comment", "[A]\na=1\n;c\n[B]\n", "a", "n", "2", "[A]\na=1\n;c\nn=2\n[B]\n"},
+        {"a new key goes before the section's closing comments", "[A]\na=1\n;c\n\n[B]\n", "a", "n", "2",
+         "[A]\na=1\nn=2\n;c\n\n[B]\n"},
+        {"only comments: right after the header", "[A]\n;c\n[B]\n", "A", "n", "2", "[A]\nn=2\n;c\n[B]\n"},
+        {"blanks around the caller's key replace the key", "[S]\nk=old\n", "S", " k", "new", "[S]\nk=new\n"},
+        {"blanks around the caller's names are not written", "", "\tS ", " k ", "v", "[S]\nk=v\n"},
+        {"header with blanks", "[ A ]\na=1\n", "a", "a", "2", "[ A ]\na=2\n"},
+        {"header without ']'", "[A\na=1\n", "A", "a", "2", "[A\na=2\n"},
+        {"header without ']' or line end", "[A", "A", "a", "2", "[A\na=2\n"},
+        {"a ';' key adds a line after the last key", "[A]\na=1\n;x=1\n", "A", ";x", "2",
+         "[A]\na=1\n;x=2\n;x=1\n"},
         {"empty section", "[A]\n[B]\n", "A", "k", "v", "[A]\nk=v\n[B]\n"},
         {"new section at the end", "[A]\na=1\n", "B", "k", "v", "[A]\na=1\n[B]\nk=v\n"},
         {"no final line end", "[A]\na=1", "B", "k", "v", "[A]\na=1\n[B]\nk=v\n"},
@@ -254,6 +274,9 @@ TEST(IniDocument, WritesThatWouldBreakTheFileAreRefused)
         {"S]x", "k", S("v")},
         {"", "k", S("v")},
         {"S\nT", "k", S("v")},
+        {"S\n", "k", S("v")},
+        {"S", "k\r", S("v")},
+        {" ", "k", S("v")},
     };
     for (const auto& c : cases) {
         IniDocument doc = Doc("[S]\nk=old\n");
@@ -312,4 +335,38 @@ TEST(IniDocument, LargeAndDamagedInputDoesNotBreakReads)
     IniDocument damaged = Doc(junk);
     EXPECT_EQ(damaged.GetString(S("S"), S("k"), kDef), S("v"));
     EXPECT_EQ(damaged.Serialize(), junk);
+}
+
+TEST(IniDocument, EveryKeyStaysFindableAcrossWrites)
+{
+    // Writes move the sections after them; a file of more sections than the
+    // reader keeps track of is searched line by line instead. Both must find
+    // every key after any sequence of writes.
+    for (const int sections : {4, 4100}) {
+        QByteArray file;
+        for (int i = 0; i < sections; ++i)
+            file += "[S" + QByteArray::number(i) + "]\nk=" + QByteArray::number(i) + "\n;end\n";
+        IniDocument doc = Doc(file);
+        std::vector<int> written;
+        for (int i = sections - 1; i >= 0; i -= std::max(1, sections / 3))
+            written.push_back(i);
+        written.push_back(0);
+        for (const int i : written) {
+            const QString s = QStringLiteral("S%1").arg(i);
+            ASSERT_TRUE(doc.WriteString(s, S("k"), QString(i % 7, u'x') + QString::number(i)));
+            ASSERT_TRUE(doc.WriteInt(s, S("new"), i));
+        }
+        ASSERT_TRUE(doc.WriteInt(S("Last"), S("k"), -5));
+        const IniDocument reread = Doc(doc.Serialize());
+        for (const IniDocument* d : {&std::as_const(doc), &reread}) {
+            for (int i = 0; i < sections; i += std::max(1, sections / 50)) {
+                const QString s = QStringLiteral("S%1").arg(i);
+                EXPECT_TRUE(d->GetString(s, S("k"), kDef).endsWith(QString::number(i)))
+                    << sections << " " << i;
+            }
+            for (const int i : written)
+                EXPECT_EQ(d->GetInt(QStringLiteral("S%1").arg(i), S("new"), -1), i) << sections;
+            EXPECT_EQ(d->GetInt(S("Last"), S("k"), 0), -5) << sections;
+        }
+    }
 }

@@ -1,3 +1,5 @@
+#include "platform/platformtest.h"
+#include "public/atomicfile.h"
 #include "public/inifile.h"
 #include "support/testsupport.h"
 
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <vector>
 
@@ -153,17 +156,38 @@ TEST(CIniFile, AWriterKilledAtAnyMomentLeavesACompleteFile)
     EXPECT_GT(kills, 0);
 }
 
-TEST(CIniFile, AFiftyMegabyteFileIsReadAndWritten)
+namespace {
+
+// A file of `line` repeated up to `size` bytes, with a last section after it.
+QByteArray FileOfLines(const QByteArray& line, qsizetype size)
+{
+    const QByteArray tail = "[End]\nlast=1\n";
+    QByteArray big;
+    big.reserve(size);
+    big.append("[Big]\n");
+    while (big.size() + line.size() + tail.size() <= size)
+        big.append(line);
+    big.append(tail);
+    return big;
+}
+
+mode_t Mode(const QString& path)
+{
+    struct stat st
+    {
+    };
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st.st_mode & 07777;
+}
+
+} // namespace
+
+TEST(CIniFile, AFileJustUnderSixteenMegabytesIsReadAndWritten)
 {
     test::TempDataFolder dir;
-    const QString path = dir.file(S("huge.ini"));
-    QByteArray big;
-    big.reserve(50 * 1024 * 1024 + 100);
-    const QByteArray line = "key_with_some_length=value value value value value value\n";
-    big.append("[Big]\n");
-    while (big.size() < 50 * 1024 * 1024)
-        big.append(line);
-    big.append("[End]\nlast=1\n");
+    const QString path = dir.file(S("big.ini"));
+    const QByteArray big =
+        FileOfLines("key_with_some_length=value value value value value value\n", kMaxDataFileSize - 64);
     test::WriteFile(path, big);
 
     CIniFile ini(path);
@@ -172,4 +196,108 @@ TEST(CIniFile, AFiftyMegabyteFileIsReadAndWritten)
     const QByteArray after = test::ReadFile(path);
     EXPECT_EQ(after.size(), big.size());
     EXPECT_TRUE(after.endsWith("[End]\nlast=2\n"));
+}
+
+TEST(CIniFile, AFileOverSixteenMegabytesIsTakenAsDamaged)
+{
+    test::TempDataFolder dir;
+    const QString path = dir.file(S("huge.ini"));
+    const QByteArray huge = FileOfLines("k=1\n", kMaxDataFileSize + 1024);
+    test::WriteFile(path, huge);
+
+    test::LogCapture log;
+    CIniFile ini(path);
+    EXPECT_EQ(ini.GetInt(S("End"), S("last"), -1), -1) << "read as a file without keys";
+    EXPECT_EQ(ini.GetInt(S("Big"), S("k"), -1), -1);
+    EXPECT_FALSE(ini.WriteInt(S("End"), S("last"), 2)) << "never rewritten";
+    EXPECT_EQ(test::ReadFile(path), huge) << "nothing of it is lost";
+    const QStringList lines = log.Lines("q5.files");
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(log.Count("q5.files", path), lines.size()) << "every message names the file";
+    EXPECT_EQ(log.Count("q5.files", S("damaged")), lines.size());
+    EXPECT_EQ(lines.size(), 2) << "one for the reads of one version, one for the refused write";
+}
+
+// The reader keeps a file in memory as its text only: however the lines are
+// cut, reading it needs less than four times its size. Checked with a limit
+// on the address space of a child process, so it does not depend on timing.
+TEST(CIniFileDeathTest, ReadingTakesLessThanFourTimesTheFileSizeInMemory)
+{
+    test::TempDataFolder dir;
+    const struct
+    {
+        const char* what;
+        QByteArray line;
+    } rows[] = {
+        {"short keys", "k=1\n"},
+        {"empty lines", "\n"},
+        {"headers", "[s]\n"},
+    };
+    for (const auto& row : rows) {
+        const QString path = dir.file(S("lines.ini"));
+        const QByteArray file = FileOfLines(row.line, kMaxDataFileSize);
+        test::WriteFile(path, file);
+        const qsizetype size = file.size();
+        EXPECT_EXIT(
+            {
+                test::LimitAddressSpaceGrowth(4 * size);
+                CIniFile ini(path);
+                std::_Exit(ini.GetInt(S("End"), S("last"), -1) == 1 ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << row.what;
+    }
+}
+
+// A FIFO where a data file belongs used to block the writer in open() while
+// it held the folder lock, and with it every writer of the folder. The
+// writers run as separate processes, so a regression fails here instead of
+// hanging the test.
+TEST(CIniFile, WhatIsNotARegularFileIsRefusedWithoutWaiting)
+{
+    test::TempDataFolder dir;
+    const QString fifo = dir.file(S("fifo.ini"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // A FIFO at the temporary name must not stop a write either.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.file(S(".other.ini.tmp"))).constData(), 0600), 0);
+
+    QProcess blocked;
+    blocked.start(WriterPath(), {fifo, S("S"), S("k"), S("1")});
+    const bool ended = blocked.waitForFinished(20000);
+    if (!ended) {
+        blocked.kill();
+        blocked.waitForFinished();
+    }
+    ASSERT_TRUE(ended) << "the writer hangs on the FIFO";
+    EXPECT_EQ(blocked.exitCode(), 1);
+    EXPECT_TRUE(blocked.readAllStandardError().contains("is not a regular file"));
+
+    QProcess other;
+    other.start(WriterPath(), {dir.file(S("other.ini")), S("S"), S("k"), S("3")});
+    ASSERT_TRUE(other.waitForFinished(20000));
+    EXPECT_EQ(other.exitCode(), 0) << "the folder is not left locked";
+    EXPECT_EQ(CIniFile(dir.file(S("other.ini"))).GetInt(S("S"), S("k3"), -1), 3);
+
+    CIniFile reader(fifo);
+    EXPECT_EQ(reader.GetInt(S("S"), S("k1"), -7), -7) << "a read gives the default at once";
+    struct stat st
+    {
+    };
+    ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "left where it was";
+}
+
+TEST(CIniFile, NewFilesAreTheOwnersAloneWhateverTheUmask)
+{
+    test::TempDataFolder dir;
+    const mode_t saved = ::umask(0);
+    const bool written = CIniFile(dir.file(S("new.ini"))).WriteInt(S("S"), S("k"), 1);
+    ::umask(saved);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(Mode(dir.file(S("new.ini"))), 0600u);
+
+    test::WriteFile(dir.file(S("shared.ini")), "[S]\nk=1\n");
+    ::chmod(QFile::encodeName(dir.file(S("shared.ini"))).constData(), 0644);
+    ASSERT_TRUE(CIniFile(dir.file(S("shared.ini"))).WriteInt(S("S"), S("k"), 2));
+    EXPECT_EQ(Mode(dir.file(S("shared.ini"))), 0644u) << "a file the user opened up stays so";
 }

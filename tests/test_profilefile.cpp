@@ -1,3 +1,4 @@
+#include "platform/platformtest.h"
 #include "public/datafolder.h"
 #include "public/fixedtext.h"
 #include "public/inifile.h"
@@ -218,6 +219,20 @@ TEST(ProfileFile, SaveKeepsUnknownKeysAndWritesPointerSettingsOnlyAfterTheFile)
     CIniFile ini(path);
     EXPECT_EQ(ini.GetString(S("GROUP1"), S("HostOnly")), S("kept"));
     EXPECT_EQ(ini.GetString(S("Extra"), S("Key")), S("kept too"));
+}
+
+TEST(ProfileFile, PointerSettingsThatCannotBeWrittenAreLoggedAndTheProfileIsSaved)
+{
+    test::TempDataFolder dir;
+    DataFolder folder(dir.root());
+    RecordingPointerSettingsWriter w;
+    w.failingKeys = {QString::fromLatin1(kMouseKey.data(), static_cast<qsizetype>(kMouseKey.size()))};
+    test::LogCapture log;
+    EXPECT_TRUE(SaveProfile(test::FullRecord(), S("Logged"), folder, w));
+    EXPECT_TRUE(QFile::exists(dir.file(S("Profiles/Logged.ini"))));
+    ASSERT_EQ(log.Lines("q5.profiles").size(), 1);
+    EXPECT_EQ(log.Count("q5.profiles", S("Logged")), 1);
+    EXPECT_EQ(log.Count("q5.profiles", S("pointer settings")), 1);
 }
 
 TEST(ProfileFile, NamesThatAreNoFileNamesAreRefused)

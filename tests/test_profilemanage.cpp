@@ -1,3 +1,4 @@
+#include "platform/platformtest.h"
 #include "public/fixedtext.h"
 #include "public/inifile.h"
 #include "public/mousesettings.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sys/stat.h>
 
 using namespace q5;
 
@@ -68,6 +70,60 @@ TEST_F(FirstRun, KeepsFilesThatAlreadyExistAndSurvivesMissingFactoryFiles)
     EXPECT_EQ(test::ReadFile(folders.data.macroManagePath()), QByteArray("[MACRO_COUNT]\n1=3\n"));
     EXPECT_FALSE(QFile::exists(folders.data.profilesDir() + S("Default.ini")));
     EXPECT_TRUE(QFile::exists(folders.data.profileManagePath()));
+}
+
+namespace {
+
+mode_t Mode(const QString& path)
+{
+    struct stat st
+    {
+    };
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st.st_mode & 07777;
+}
+
+} // namespace
+
+// Profiles and macros (which may hold a typed password) are nobody else's
+// business, whatever the umask says.
+TEST_F(FirstRun, MakesTheDataFolderAndItsFilesPrivate)
+{
+    // A config home that does not exist yet is made too, the same way.
+    const QString configHome = m_home.file(S("config"));
+    folders.data = DataFolder(configHome + S("/Q5/Gaming Mouse/"));
+    const mode_t saved = ::umask(022);
+    const bool copied = PrepareDataFolder(folders);
+    ::umask(saved);
+    ASSERT_TRUE(copied);
+    const DataFolder& d = folders.data;
+    for (const QString& folder :
+         {configHome, configHome + S("/Q5"), d.root(), d.profilesDir(), d.macrosDir()})
+        EXPECT_EQ(Mode(folder), 0700u) << folder.toStdString();
+    for (const QString& file :
+         {d.profileManagePath(), d.macroManagePath(), d.profilesDir() + S("Default.ini")})
+        EXPECT_EQ(Mode(file), 0600u) << file.toStdString();
+}
+
+TEST_F(FirstRun, TightensAnOpenDataFolderOnceWithALogLine)
+{
+    const QString root = folders.data.root();
+    ASSERT_TRUE(QDir().mkpath(root));
+    ::chmod(QFile::encodeName(root).constData(), 0755);
+
+    test::LogCapture log;
+    PrepareDataFolder(folders);
+    EXPECT_EQ(Mode(root), 0700u);
+    ASSERT_EQ(log.Lines("q5.profiles").size(), 1);
+    EXPECT_EQ(log.Count("q5.profiles", root), 1) << log.Lines("q5.profiles").join(u'\n').toStdString();
+
+    PrepareDataFolder(folders);
+    EXPECT_EQ(log.Lines("q5.profiles").size(), 1) << "a private folder is left alone, silently";
+
+    // Without a home, the program folder stands in: never ours to change.
+    ::chmod(QFile::encodeName(m_program.root()).constData(), 0755);
+    PrepareDataFolder(DataFolders{m_program.root(), DataFolder(m_program.root())});
+    EXPECT_EQ(Mode(m_program.root()), 0755u);
 }
 
 TEST(ProfileManage, ManagementFileReads)

@@ -67,6 +67,30 @@ TEST_F(Q5ctlBus, GroupAndCloseReachTheMainWindow)
     EXPECT_EQ(window.received[1], (test::ReceivedMessage{1245, 0, 0}));
 }
 
+TEST_F(Q5ctlBus, AFullQueueIsBusyNotAbsent)
+{
+    test::MessageRecorder window;
+    q5::platform::BusEndpoint endpoint(S("Q5_Gaming_Config"), &window);
+    ASSERT_TRUE(endpoint.isPublished());
+    // Nothing reads while the event loop does not run: fill the queue.
+    int posted = 0;
+    while (WindowBus::TryPost(S("Q5_Gaming_Config"), 1, 0, 0) == WindowBus::PostResult::Delivered)
+        ASSERT_LT(++posted, 1000000);
+    ASSERT_EQ(WindowBus::TryPost(S("Q5_Gaming_Config"), 1, 0, 0), WindowBus::PostResult::Busy);
+
+    for (const QStringList& args : {QStringList{S("group"), S("2")}, QStringList{S("close")},
+                                    QStringList{S("post"), S("Q5_Gaming_Config"), S("1")}}) {
+        // Waited for without running our event loop, so the queue stays full.
+        QProcess p;
+        p.start(S(Q5_BIN_DIR "/q5ctl"), args);
+        ASSERT_TRUE(p.waitForFinished(30000));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_EQ(p.exitCode(), 1) << args.join(u' ').toStdString();
+        EXPECT_TRUE(err.contains(S("busy"))) << err.toStdString();
+        EXPECT_FALSE(err.contains(S("not running"))) << err.toStdString();
+    }
+}
+
 TEST_F(Q5ctlBus, PostSendsOneMessageToATitle)
 {
     test::MessageRecorder peer;

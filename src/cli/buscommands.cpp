@@ -18,12 +18,30 @@ const QString kMainWindow = QStringLiteral("Q5_Gaming_Config");
 constexpr std::uint32_t kCloseMessage = 1245;
 constexpr std::uint32_t kGroupMessage = 1249;
 
+// What the user is told when a message did not reach `title`, or empty when
+// it did.
+QString PostFailure(platform::WindowBus::PostResult result, const QString& title, const QString& absent)
+{
+    using Result = platform::WindowBus::PostResult;
+    switch (result) {
+    case Result::Delivered:
+        return {};
+    case Result::NoWindow:
+        return absent;
+    case Result::Busy:
+        return QStringLiteral("\"%1\" is busy: its message queue is full; try again").arg(title);
+    case Result::Failed:
+        break;
+    }
+    return QStringLiteral("the message could not be posted to \"%1\"").arg(title);
+}
+
 int PostToMainWindow(std::uint32_t message, platform::WParam wParam)
 {
-    if (!platform::WindowBus::Post(kMainWindow, message, wParam, 0))
-        return Fail(
-            QStringLiteral("the configuration program is not running (no window \"%1\")").arg(kMainWindow));
-    return kExitOk;
+    const QString failure = PostFailure(
+        platform::WindowBus::TryPost(kMainWindow, message, wParam, 0), kMainWindow,
+        QStringLiteral("the configuration program is not running (no window \"%1\")").arg(kMainWindow));
+    return failure.isEmpty() ? kExitOk : Fail(failure);
 }
 
 // The application object the waiting commands need, made on first use.
@@ -133,10 +151,11 @@ int PostMessage(const Invocation& call)
     const auto message = ParseNumber(a[1], 0, UINT32_MAX, QStringLiteral("MESSAGE"));
     const auto wParam = a.size() > 2 ? ParseNumber(a[2], 0, LLONG_MAX, QStringLiteral("WPARAM")) : 0;
     const auto lParam = a.size() > 3 ? ParseNumber(a[3], LLONG_MIN, LLONG_MAX, QStringLiteral("LPARAM")) : 0;
-    if (!platform::WindowBus::Post(a[0], static_cast<std::uint32_t>(message),
-                                   static_cast<platform::WParam>(wParam), lParam))
-        return Fail(QStringLiteral("no window \"%1\" on the window bus").arg(a[0]));
-    return kExitOk;
+    const QString failure =
+        PostFailure(platform::WindowBus::TryPost(a[0], static_cast<std::uint32_t>(message),
+                                                 static_cast<platform::WParam>(wParam), lParam),
+                    a[0], QStringLiteral("no window \"%1\" on the window bus").arg(a[0]));
+    return failure.isEmpty() ? kExitOk : Fail(failure);
 }
 
 int FindTitle(const Invocation& call)

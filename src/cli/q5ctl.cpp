@@ -230,6 +230,9 @@ int Run(const QStringList& arguments)
 
 int main(int argc, char** argv)
 {
+    // What the shared code logs (a file refused as damaged, a full queue) is
+    // part of q5ctl's own error output, so it carries the same prefix.
+    qSetMessagePattern(QStringLiteral("q5ctl: %{if-category}%{category}: %{endif}%{message}"));
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QFile::decodeName(argv[i]));

@@ -174,7 +174,7 @@ void CColorDlg::TakeColour()
         return;
     }
     const ColorRef colour = ColorRefFromRgb(m_picture.pixel(centre));
-    qCDebug(lcColor, "COLORREF %x", colour);
+    qCDebug(lcColor) << "cell" << m_highlighted << "gives the colour" << Qt::hex << colour << "(COLORREF)";
     if (!IsSelectable(colour))
         return;
     m_chosen = colour;

@@ -72,7 +72,7 @@ MacroListResult ImportMacro(MacroNameList& names, const DataFolder& folder, cons
     const std::optional<QString> target = folder.macroPath(title);
     if (!target)
         return MacroListResult::BadName;
-    QDir().mkpath(folder.macrosDir());
+    MakePrivateFolder(folder.macrosDir());
     // A file of that name already in the macros folder is kept; the title is
     // listed either way. Only a copy that left no file behind fails.
     if (!QFile::copy(path, *target) && !QFileInfo::exists(*target)) {

@@ -4,8 +4,6 @@
 #include "public/datafolder.h"
 #include "public/inifile.h"
 
-#include <QDir>
-
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -131,7 +129,7 @@ MacroSaveResult SaveMacroFile(MacroNameList& names, const MacroBuffer& buffer, M
     const int repeatType = properties.RepeatType;
 
     // The folder is made on the first run, but a user may have removed it since.
-    QDir().mkpath(folder.macrosDir());
+    MakePrivateFolder(folder.macrosDir());
 
     CIniFile file(*path);
     const bool written = file.Edit([&](IniDocument& doc) {

@@ -39,7 +39,13 @@ struct MacroProperties
     int RepeatTime = 1;
 };
 
-enum class MacroSaveResult { Saved, NameTaken, BadName, WriteFailed };
+enum class MacroSaveResult
+{
+    Saved,
+    NameTaken,
+    BadName,
+    WriteFailed
+};
 
 void ClearMacroBuffer(MacroBuffer& buffer);
 int CountMacroEvents(const MacroBuffer& buffer);

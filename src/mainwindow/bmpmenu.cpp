@@ -276,18 +276,17 @@ void CBmpMenu::OnPointerLeft(WParam, LParam)
 
 void CBmpMenu::TrackPointer(QPoint screen)
 {
-    qCDebug(lcMenu) << "OnMouseMove";
     for (int p = 0; p < int(m_buttons.size()); ++p) {
         BmpMenuInfo& item = m_items[std::size_t(p)];
         const CBitmapBtn* button = m_buttons[std::size_t(p)];
         const QRect rect(button->mapToGlobal(QPoint(0, 0)), button->size());
         if (rect.contains(screen)) {
-            qCDebug(lcMenu) << "Enter Menu :" << p;
+            qCDebug(lcMenu) << "pointer entered menu entry" << p;
             if (m_subMenu && m_subMenu->ParentPosition() == p)
                 return;
             if (m_subMenu) {
                 CloseSubMenu();
-                qCDebug(lcMenu) << "Delete Menu:" << p;
+                qCDebug(lcMenu) << "closed the sub-menu on reaching entry" << p;
             }
             if (!item.hasSubMenu || item.subMenuOpen)
                 continue;
@@ -350,7 +349,7 @@ void CBmpMenu::OnItemClicked(int position)
 
 void CBmpMenu::OnSubMenuClick(WParam wParam, LParam lParam)
 {
-    qCDebug(lcMenu) << "WM_SUBMENU_CLICK:" << lParam;
+    qCDebug(lcMenu) << "sub-menu entry chosen: position" << ((wParam >> 16) & 0xFFFF) << "code" << lParam;
     const int position = int((wParam >> 16) & 0xFFFF);
     if (position >= int(m_items.size())) {
         qCWarning(lcMenu) << "sub-menu click for entry" << position << "which the menu does not have";

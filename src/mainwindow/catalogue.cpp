@@ -168,8 +168,9 @@ void CFunctionCatalogue::ApplyMenuChoice(platform::WParam positions, platform::L
         return;
     const int top = ChoiceTopId(choice);
     const int sub = ChoiceSubId(choice);
-    qCDebug(lcCatalogue, "%x,%x,%x,%x", unsigned(positions >> 16), unsigned(positions & 0xFFFF),
-            unsigned(top), unsigned(sub));
+    qCDebug(lcCatalogue, "button %d: menu entry %x, sub-entry %x chose function %x, sub-function %x",
+            button + 1, unsigned(positions >> 16), unsigned(positions & 0xFFFF), unsigned(top),
+            unsigned(sub));
     const int g = CurrentGroupIndex(m_working);
 
     // Choices arrive as messages; only what this button's menu offers is

@@ -89,7 +89,6 @@ bool KeyCapture::HandleKeyReport(platform::WParam vk, platform::LParam flags, QO
 {
     if (!dialog)
         return false;
-    qCDebug(lcKeyCapture) << "CSingleKeyDlg";
     if (!OnKeyReport(vk, flags))
         return false;
     platform::PostWindowMessage(dialog, WM_SINGLEKEY_SHOW, m_keyNumber, 0);
@@ -102,8 +101,8 @@ bool KeyCapture::OnKeyReport(platform::WParam vk, platform::LParam flags)
     const Report report{vk, flags};
     if (m_lastReport == report)
         return false;
-    qCDebug(lcKeyCapture, "w:%llx,l:%llx", static_cast<unsigned long long>(vk),
-            static_cast<unsigned long long>(flags));
+    qCDebug(lcKeyCapture, "key report for the single-key dialog: virtual key %llx, flags %llx",
+            static_cast<unsigned long long>(vk), static_cast<unsigned long long>(flags));
 
     m_keyNumber = CaptureKeyNumber(vk, flags);
     m_capturedName = KeyNameOf(m_keyNumber);

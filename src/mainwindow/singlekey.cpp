@@ -134,11 +134,11 @@ bool CSingleKey::HandleKey(QEvent* event)
         // queued reports over first lets the capture see it before the run
         // ends.
         QCoreApplication::sendPostedEvents(nullptr, platform::WindowMessageEvent::EventType());
-        qCDebug(lcSingleKey) << "Enter: OK";
+        qCDebug(lcSingleKey) << "Enter pressed: the key is accepted";
         done(Ok);
         return true;
     case Qt::Key_Escape:
-        qCDebug(lcSingleKey) << "Escape: Cancel";
+        qCDebug(lcSingleKey) << "Escape pressed: the key capture is cancelled";
         done(Cancel);
         return true;
     default:

@@ -113,7 +113,7 @@ void CSubBmpMenu::paintEvent(QPaintEvent*)
 
 void CSubBmpMenu::OnItemClicked(int position)
 {
-    qCDebug(lcMenu) << "SubMenu Button:" << position << "Click!";
+    qCDebug(lcMenu) << "sub-menu entry" << position << "clicked";
     const BmpMenuItem& item = m_items[std::size_t(position)];
     platform::PostWindowMessage(
         m_menu, WM_SUBMENU_CLICK,

@@ -50,7 +50,7 @@ CVELKORConfigDlg::CVELKORConfigDlg(MainWindowServices services, QWidget* parent)
       m_folders(m_services.folders ? *m_services.folders : InitDataFolders(platform::ProgramFolder())),
       m_timers([this](platform::WindowTimers::TimerId id) { OnTimer(id); }, this)
 {
-    qCDebug(lcMainWindow) << "CVELKORConfigDlg::OnCreate";
+    qCDebug(lcMainWindow) << "creating the main window";
     setObjectName(QStringLiteral("CVELKORConfigDlg"));
 
     if (m_services.fileDialogs) {
@@ -262,7 +262,7 @@ void CVELKORConfigDlg::SetPanelButtonLooks(bool panelOut)
 
 bool CVELKORConfigDlg::OnInitDialog()
 {
-    qCDebug(lcMainWindow) << "OnInitDialog";
+    qCDebug(lcMainWindow) << "setting up the main window";
     resources::Init();
     setWindowIcon(QIcon(resources::ProgramIconPath()));
 
@@ -280,7 +280,7 @@ bool CVELKORConfigDlg::OnInitDialog()
     profile->SetTooltipText(name, true);
 
     GetProfileList(m_profileList, m_folders.data);
-    qCDebug(lcMainWindow) << "GetAllSetting" << name << "of" << m_profileList;
+    qCDebug(lcMainWindow) << "loading the current profile" << name << "of the profiles" << m_profileList;
     GetAllSetting(m_loaded, m_working, m_baseline, name, m_folders.data);
     ShowCurrentGroup();
     RefreshMappingTooltip();
@@ -306,7 +306,7 @@ void CVELKORConfigDlg::OnDestroy()
     if (!m_initialised || m_destroyed)
         return;
     m_destroyed = true;
-    qCDebug(lcMainWindow) << "OnDestroy";
+    qCDebug(lcMainWindow) << "closing the main window: removing the key hook";
     if (m_hook) {
         m_hook->RemoveHook();
         m_hook.reset();
@@ -331,8 +331,9 @@ bool CVELKORConfigDlg::LoadKBHookDll()
     if (path.isEmpty())
         return false;
     m_hook = std::make_unique<HookLibrary>(path);
-    qCDebug(lcMainWindow) << "LoadKBHookDll" << path << m_hook->isLoaded();
-    if (!m_hook->isLoaded())
+    if (m_hook->isLoaded())
+        qCDebug(lcMainWindow) << "key hook library" << path << "loaded";
+    else
         qCWarning(lcMainWindow).noquote()
             << "the key-hook library" << path
             << "could not be loaded; no key can be captured:" << m_hook->errorString();
@@ -356,7 +357,7 @@ CBitmapBtn* CVELKORConfigDlg::Label(int button) const
 
 void CVELKORConfigDlg::ControlProfile(int index)
 {
-    qCDebug(lcMainWindow) << "ControlProfile" << index;
+    qCDebug(lcMainWindow) << "making group index" << index << "current";
     index &= 0xFF;
     if (index >= kGroupCount)
         return;
@@ -381,7 +382,7 @@ void CVELKORConfigDlg::RefreshMappingTooltip()
     for (int g = 0; g < kGroupCount; ++g)
         m_controls[std::size_t(kGroup1 + g)]->SetTooltipText(
             FixedTextToString(m_working.groups[g].MappingName), true);
-    qCDebug(lcMainWindow) << "RefreshMappingTooltip";
+    qCDebug(lcMainWindow) << "group buttons show their mapping names as tooltips";
 }
 
 void CVELKORConfigDlg::SetLeftWindowPos()
@@ -396,7 +397,7 @@ void CVELKORConfigDlg::SetLeftWindowPos()
     } else {
         m_panel->hide();
     }
-    qCDebug(lcMainWindow) << "SetLeftWindowPos";
+    qCDebug(lcMainWindow) << "settings panel placed beside the main window";
 }
 
 void CVELKORConfigDlg::OnTimer(platform::WindowTimers::TimerId id)
@@ -404,7 +405,7 @@ void CVELKORConfigDlg::OnTimer(platform::WindowTimers::TimerId id)
     if (id != kPlacePanelTimer)
         return;
     m_timers.KillTimer(kPlacePanelTimer);
-    qCDebug(lcMainWindow) << "OnTimer";
+    qCDebug(lcMainWindow) << "placing the settings panel for the first time";
     SetLeftWindowPos();
 }
 
@@ -650,8 +651,8 @@ void CVELKORConfigDlg::OnPanelSlid(platform::WParam, platform::LParam state)
 
 void CVELKORConfigDlg::OnMenuChoice(platform::WParam positions, platform::LParam choice)
 {
-    qCDebug(lcMainWindow, "BMPMenu INDEX:%llx,FUNCID:%llx", static_cast<unsigned long long>(positions),
-            static_cast<unsigned long long>(choice));
+    qCDebug(lcMainWindow, "menu choice: menu positions %llx, function codes %llx",
+            static_cast<unsigned long long>(positions), static_cast<unsigned long long>(choice));
     m_catalogue->ApplyMenuChoice(positions, choice);
 }
 

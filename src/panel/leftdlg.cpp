@@ -226,7 +226,7 @@ void CLeftDlg::PostToOwner(std::uint32_t message, platform::WParam wParam, platf
 
 void CLeftDlg::RefreshPanel()
 {
-    qCDebug(lcPanel) << "RefreshPanel: group" << CurrentGroupIndex(*m_services.working) + 1;
+    qCDebug(lcPanel) << "panel controls reloaded from group" << CurrentGroupIndex(*m_services.working) + 1;
     m_performance->RefreshPolling();
     ShowPage(m_page);
     m_macros->LoadAndRebuild();

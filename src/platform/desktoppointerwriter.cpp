@@ -5,7 +5,7 @@
 
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcPointer, "q5.pointer")
+Q_LOGGING_CATEGORY(lcPointer, "q5.pointer", QtInfoMsg)
 
 namespace q5::platform {
 

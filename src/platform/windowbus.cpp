@@ -3,6 +3,7 @@
 #include "platform/busprotocol.h"
 #include "platform/platformlog.h"
 #include "platform/runtimefolder.h"
+#include "public/uniquefd.h"
 
 #include <QFile>
 #include <QPointer>
@@ -16,38 +17,14 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
-#include <utility>
 
 namespace q5::platform {
 
 namespace {
 
-// A descriptor that is closed on every path out of a function.
-class Fd
+UniqueFd DatagramSocket(int extraFlags = 0)
 {
-public:
-    explicit Fd(int fd = -1) : m_fd(fd) {}
-    ~Fd() { reset(); }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    Fd(Fd&& other) noexcept : m_fd(other.release()) {}
-    Fd& operator=(Fd&&) = delete;
-    int get() const { return m_fd; }
-    int release() { return std::exchange(m_fd, -1); }
-    void reset()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = -1;
-    }
-
-private:
-    int m_fd;
-};
-
-Fd DatagramSocket(int extraFlags = 0)
-{
-    Fd fd(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | extraFlags, 0));
+    UniqueFd fd(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | extraFlags, 0));
     if (fd.get() < 0)
         qCWarning(lcBus) << "cannot make a socket:" << std::strerror(errno);
     return fd;
@@ -57,7 +34,7 @@ Fd DatagramSocket(int extraFlags = 0)
 // to; the file left behind by a program that died answers ECONNREFUSED.
 bool IsLive(const QByteArray& path)
 {
-    Fd fd = DatagramSocket();
+    UniqueFd fd = DatagramSocket();
     if (fd.get() < 0)
         return false;
     sockaddr_un address;
@@ -87,7 +64,7 @@ bool BindEndpoint(int fd, const bus::Endpoint& endpoint, const QString& title)
         qCWarning(lcBus) << "cannot publish" << title << ":" << std::strerror(errno);
         return false;
     }
-    Fd folder(::open(endpoint.folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd folder(::open(endpoint.folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.get() < 0 || ::flock(folder.get(), LOCK_EX) != 0) {
         qCWarning(lcBus) << "cannot lock" << endpoint.folder << ":" << std::strerror(errno);
         return false;
@@ -125,32 +102,43 @@ bool WindowBus::Find(const QString& title)
 
 bool WindowBus::Post(const QString& title, std::uint32_t message, WParam wParam, LParam lParam)
 {
+    return TryPost(title, message, wParam, lParam) == PostResult::Delivered;
+}
+
+WindowBus::PostResult WindowBus::TryPost(const QString& title, std::uint32_t message, WParam wParam,
+                                         LParam lParam)
+{
     const auto endpoint = bus::EndpointOf(title);
     if (!endpoint)
-        return false;
-    Fd fd = DatagramSocket();
-    if (fd.get() < 0)
-        return false;
+        return PostResult::Failed;
+    UniqueFd fd = DatagramSocket();
+    if (!fd.valid())
+        return PostResult::Failed;
     sockaddr_un address;
     const unsigned length = bus::FillAddress(endpoint->path, address);
     const bus::Datagram datagram = bus::Encode({message, wParam, lParam});
     const ssize_t sent = ::sendto(fd.get(), datagram.data(), datagram.size(), MSG_DONTWAIT | MSG_NOSIGNAL,
                                   reinterpret_cast<const sockaddr*>(&address), length);
-    if (sent == static_cast<ssize_t>(datagram.size()))
-        return true;
+    if (sent == static_cast<ssize_t>(datagram.size())) {
+        qCDebug(lcBus) << "posted message" << message << "(" << wParam << lParam << ") to" << title;
+        return PostResult::Delivered;
+    }
     const int error = errno;
-    if (error == ENOENT || error == ECONNREFUSED)
-        qCDebug(lcBus) << "no window titled" << title << "for message" << message;
-    else if (error == EAGAIN || error == EWOULDBLOCK)
+    if (error == ENOENT || error == ECONNREFUSED) {
+        qCDebug(lcBus) << "no window titled" << title << "; message" << message << "not posted";
+        return PostResult::NoWindow;
+    }
+    if (error == EAGAIN || error == EWOULDBLOCK) {
         qCWarning(lcBus) << "the queue of" << title << "is full; message" << message << "dropped";
-    else
-        qCWarning(lcBus) << "cannot post message" << message << "to" << title << ":" << std::strerror(error);
-    return false;
+        return PostResult::Busy;
+    }
+    qCWarning(lcBus) << "cannot post message" << message << "to" << title << ":" << std::strerror(error);
+    return PostResult::Failed;
 }
 
 struct BusEndpoint::Impl
 {
-    int fd = -1;
+    UniqueFd fd;
     QByteArray path;
     dev_t device = 0;
     ino_t inode = 0;
@@ -171,7 +159,7 @@ BusEndpoint::BusEndpoint(const QString& title, QObject* target, QObject* parent)
     const auto endpoint = bus::EndpointOf(title);
     if (!endpoint)
         return;
-    Fd fd = DatagramSocket(SOCK_NONBLOCK);
+    UniqueFd fd = DatagramSocket(SOCK_NONBLOCK);
     if (fd.get() < 0)
         return;
     // Every datagram then carries its sender's credentials, checked on arrival.
@@ -188,15 +176,15 @@ BusEndpoint::BusEndpoint(const QString& title, QObject* target, QObject* parent)
         m_impl->inode = st.st_ino;
     }
     m_impl->path = endpoint->path;
-    m_impl->fd = fd.release();
-    m_impl->notifier = new QSocketNotifier(m_impl->fd, QSocketNotifier::Read, this);
+    m_impl->fd = std::move(fd);
+    m_impl->notifier = new QSocketNotifier(m_impl->fd.get(), QSocketNotifier::Read, this);
     connect(m_impl->notifier, &QSocketNotifier::activated, this, [this] { m_impl->ReadPending(m_title); });
     qCDebug(lcBus) << "published" << title << "at" << m_impl->path;
 }
 
 BusEndpoint::~BusEndpoint()
 {
-    if (m_impl->fd < 0)
+    if (!m_impl->fd.valid())
         return;
     delete m_impl->notifier;
     // Unlinked while still bound, and only when the name is still our socket:
@@ -204,13 +192,12 @@ BusEndpoint::~BusEndpoint()
     struct stat st = {};
     if (::lstat(m_impl->path.constData(), &st) == 0 && st.st_dev == m_impl->device &&
         st.st_ino == m_impl->inode)
-        ::unlink(m_impl->path.constData());
-    ::close(m_impl->fd);
+        ::unlink(m_impl->path.constData()); // the socket itself closes with m_impl
 }
 
 bool BusEndpoint::isPublished() const
 {
-    return m_impl->fd >= 0;
+    return m_impl->fd.valid();
 }
 
 void BusEndpoint::Impl::ReadPending(const QString& title)
@@ -233,7 +220,7 @@ void BusEndpoint::Impl::ReadPending(const QString& title)
         header.msg_control = control.bytes;
         header.msg_controllen = sizeof control.bytes;
         // MSG_TRUNC makes the result the datagram's real length.
-        const ssize_t size = ::recvmsg(fd, &header, MSG_DONTWAIT | MSG_TRUNC | MSG_CMSG_CLOEXEC);
+        const ssize_t size = ::recvmsg(fd.get(), &header, MSG_DONTWAIT | MSG_TRUNC | MSG_CMSG_CLOEXEC);
         if (size < 0) {
             if (errno == EINTR)
                 continue;
@@ -272,8 +259,8 @@ void BusEndpoint::Impl::ReadPending(const QString& title)
             qCWarning(lcBus) << "message" << m.message << "for" << title << "arrived after its window closed";
             continue;
         }
-        qCDebug(lcBus) << "message" << m.message << m.wParam << m.lParam << "for" << title << "from pid"
-                       << sender->pid;
+        qCDebug(lcBus) << "received message" << m.message << "(" << m.wParam << m.lParam << ") for" << title
+                       << "from pid" << sender->pid;
         PostWindowMessage(target, m.message, m.wParam, m.lParam);
     }
 }

@@ -23,9 +23,19 @@ public:
     // Whether a live endpoint has this title; a socket left by a crashed
     // program does not count.
     static bool Find(const QString& title);
-    // Posts one message without waiting; false when no live endpoint has the
-    // title or its queue is full.
+    enum class PostResult
+    {
+        Delivered,
+        NoWindow, // no live endpoint has the title
+        Busy,     // the receiver's queue is full; it may take messages again later
+        Failed
+    };
+    // Posts one message without waiting; false when it was not delivered.
     static bool Post(const QString& title, std::uint32_t message, WParam wParam = 0, LParam lParam = 0);
+    // The same, saying why a message was not delivered, for callers that
+    // tell a user.
+    static PostResult TryPost(const QString& title, std::uint32_t message, WParam wParam = 0,
+                              LParam lParam = 0);
 };
 
 // Publishes a title for as long as it lives. Every valid datagram that

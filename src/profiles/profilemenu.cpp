@@ -110,7 +110,7 @@ void CProfileMenu::RefreshList()
         return;
     m_list->clear();
     for (const QString& name : m_store.names()) {
-        qCDebug(lcProfileMenu).noquote() << name;
+        qCDebug(lcProfileMenu).noquote() << "listed profile" << name;
         m_list->AddItem(0, name);
     }
 }
@@ -304,7 +304,7 @@ void CProfileMenu::StartRename()
 {
     if (m_rightClicked < 0 || m_rightClicked >= m_list->count())
         return;
-    qCDebug(lcProfileMenu) << "Rename";
+    qCDebug(lcProfileMenu) << "renaming the profile in row" << m_rightClicked;
     m_list->setCurrentRow(m_rightClicked);
     m_renameIndex = m_rightClicked;
     // The editor takes the keyboard, which needs this window active.
@@ -318,7 +318,7 @@ void CProfileMenu::DeleteProfile()
     if (CWarningDlg::Show(this, kWarnConfirmDeleteProfile, CWarningDlg::TwoButtons) != CWarningDlg::Ok ||
         !self)
         return;
-    qCDebug(lcProfileMenu) << "delete";
+    qCDebug(lcProfileMenu) << "deleting the profile in row" << m_rightClicked;
     const ProfileStore::Outcome outcome = m_store.Delete(m_rightClicked);
     RefreshList();
     Report(outcome);
@@ -326,7 +326,7 @@ void CProfileMenu::DeleteProfile()
 
 void CProfileMenu::SaveProfileCopy()
 {
-    qCDebug(lcProfileMenu) << "save as";
+    qCDebug(lcProfileMenu) << "saving a copy of the profile in row" << m_rightClicked;
     QPointer<CProfileMenu> self(this);
     const QString path = m_fileDialogs.SaveFile(QStringLiteral("Save a copy of the profile"),
                                                 m_store.data().profilesDir(), kProfileFilter);

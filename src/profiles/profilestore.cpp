@@ -3,7 +3,6 @@
 #include "public/atomicfile.h"
 #include "public/inifile.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -70,7 +69,7 @@ ProfileStore::Copy ProfileStore::CopyNoReplace(const QString& from, const QStrin
         qCWarning(lcProfileStore) << "cannot read" << from;
         return missing ? Copy::SourceMissing : Copy::Failed;
     }
-    QDir().mkpath(QFileInfo(to).absolutePath());
+    MakePrivateFolder(QFileInfo(to).absolutePath());
     bool appeared = false;
     const bool ok = UpdateFileAtomically(to, [&](const QByteArray& current) -> std::optional<QByteArray> {
         if (!current.isEmpty()) {

@@ -1,61 +1,86 @@
 #include "public/atomicfile.h"
 
+#include "public/uniquefd.h"
+
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+Q_LOGGING_CATEGORY(lcFiles, "q5.files", QtInfoMsg)
+
 namespace q5 {
 
 namespace {
 
-class Fd
+enum class ReadError
 {
-public:
-    explicit Fd(int fd = -1) : m_fd(fd) {}
-    ~Fd()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return m_fd; }
-    int release()
-    {
-        int fd = m_fd;
-        m_fd = -1;
-        return fd;
-    }
-
-private:
-    int m_fd;
+    None,
+    Failed,
+    NotRegular,
+    TooLarge
 };
 
-std::optional<QByteArray> ReadFd(int fd)
+// Reads at most kMaxDataFileSize bytes; a file that grows past it while it is
+// read counts as too large too.
+ReadError ReadFd(int fd, QByteArray& data)
 {
-    QByteArray data;
     struct stat st
     {
     };
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-        data.reserve(static_cast<qsizetype>(st.st_size));
+    if (::fstat(fd, &st) != 0)
+        return ReadError::Failed;
+    if (!S_ISREG(st.st_mode))
+        return ReadError::NotRegular;
+    if (st.st_size > kMaxDataFileSize)
+        return ReadError::TooLarge;
+    data.clear();
+    data.reserve(static_cast<qsizetype>(st.st_size));
     char buf[65536];
     for (;;) {
         ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return std::nullopt;
+            return ReadError::Failed;
         }
         if (n == 0)
-            break;
+            return ReadError::None;
+        if (data.size() + n > kMaxDataFileSize)
+            return ReadError::TooLarge;
         data.append(buf, n);
     }
-    return data;
+}
+
+void LogRefusal(ReadError error, const QString& path, const char* doing)
+{
+    const int cause = errno;
+    switch (error) {
+    case ReadError::None:
+        break;
+    case ReadError::Failed:
+        qCWarning(lcFiles).nospace() << "cannot read " << path << " " << doing << ": "
+                                     << std::strerror(cause);
+        break;
+    case ReadError::NotRegular:
+        qCWarning(lcFiles).nospace() << path << " is not a regular file; left alone " << doing;
+        break;
+    case ReadError::TooLarge:
+        qCWarning(lcFiles).nospace() << path << " is larger than " << kMaxDataFileSize / (1024 * 1024)
+                                     << " MB and taken as damaged; left alone " << doing;
+        break;
+    }
+}
+
+// Opening never waits: a FIFO without a writer would otherwise block open()
+// for good. For a regular file the flag changes nothing.
+int OpenForReading(const QByteArray& path)
+{
+    return ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
 }
 
 bool WriteAll(int fd, const QByteArray& data)
@@ -81,13 +106,19 @@ std::optional<QByteArray> ReadWholeFile(const QString& path, bool* missing)
 {
     if (missing)
         *missing = false;
-    Fd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) {
+    UniqueFd fd(OpenForReading(QFile::encodeName(path)));
+    if (!fd.valid()) {
         if (missing)
             *missing = errno == ENOENT;
         return std::nullopt;
     }
-    return ReadFd(fd.get());
+    QByteArray data;
+    const ReadError error = ReadFd(fd.get(), data);
+    if (error != ReadError::None) {
+        LogRefusal(error, path, "while reading it");
+        return std::nullopt;
+    }
+    return data;
 }
 
 bool UpdateFileAtomically(const QString& path,
@@ -101,8 +132,8 @@ bool UpdateFileAtomically(const QString& path,
     // write simply overwrites.
     const QByteArray temp = dir + "/." + QFile::encodeName(info.fileName()) + ".tmp";
 
-    Fd dirFd(::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dirFd.get() < 0)
+    UniqueFd dirFd(::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dirFd.valid())
         return false;
     while (::flock(dirFd.get(), LOCK_EX) != 0) {
         if (errno != EINTR)
@@ -110,28 +141,31 @@ bool UpdateFileAtomically(const QString& path,
     }
 
     QByteArray current;
-    mode_t mode = 0666;
+    // Data files may hold typed passwords (macros): a new one is the owner's
+    // alone, whatever the umask.
+    mode_t mode = 0600;
     bool exists = false;
     {
-        Fd in(::open(target.constData(), O_RDONLY | O_CLOEXEC));
-        if (in.get() >= 0) {
-            struct stat st
-            {
-            };
-            if (::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        struct stat st
+        {
+        };
+        if (::stat(target.constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            LogRefusal(ReadError::NotRegular, path, "instead of rewriting it");
+            return false;
+        }
+        UniqueFd in(OpenForReading(target));
+        if (in.valid()) {
+            const ReadError error = ReadFd(in.get(), current);
+            if (error != ReadError::None) {
+                LogRefusal(error, path, "instead of rewriting it");
+                return false;
+            }
+            if (::fstat(in.get(), &st) != 0)
                 return false;
             mode = st.st_mode & 07777;
             exists = true;
-            auto data = ReadFd(in.get());
-            if (!data)
-                return false;
-            current = std::move(*data);
         } else if (errno != ENOENT) {
             return false; // never replace a file we could not read
-        } else {
-            const mode_t mask = ::umask(0);
-            ::umask(mask);
-            mode = 0666 & ~mask;
         }
     }
 
@@ -141,8 +175,12 @@ bool UpdateFileAtomically(const QString& path,
     if (exists && *next == current)
         return true;
 
-    Fd out(::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
-    if (out.get() < 0)
+    // Whatever sits at the temporary name is a leftover of ours (the lock is
+    // held); removing it first means the new file is always made here, never
+    // opened through a link or a FIFO someone left in its place.
+    ::unlink(temp.constData());
+    UniqueFd out(::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!out.valid())
         return false;
     bool ok = WriteAll(out.get(), *next) && ::fchmod(out.get(), mode) == 0 && ::fsync(out.get()) == 0;
     ok = ::close(out.release()) == 0 && ok;

@@ -1,6 +1,10 @@
 #include "public/datafolder.h"
 
 #include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace q5 {
 
@@ -13,6 +17,25 @@ bool IsSafeFileName(const QString& name)
             return false;
     }
     return true;
+}
+
+bool MakePrivateFolder(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(
+        QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path)));
+    // Every level is tried in turn, so the folders made on the way (a missing
+    // config home too) get the same mode as the last one.
+    for (qsizetype slash = native.indexOf('/', 1);; slash = native.indexOf('/', slash + 1)) {
+        const QByteArray level = slash < 0 ? native : native.left(slash);
+        if (::mkdir(level.constData(), 0700) != 0 && errno != EEXIST)
+            return false;
+        if (slash < 0)
+            break;
+    }
+    struct stat st
+    {
+    };
+    return ::stat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 DataFolder::DataFolder(QString root) : m_root(std::move(root))

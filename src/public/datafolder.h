@@ -11,6 +11,12 @@ namespace q5 {
 // reach outside its folder.
 bool IsSafeFileName(const QString& name);
 
+// Makes a folder and every missing folder above it readable by the owner
+// only (0700): profiles and macros, which may hold typed passwords, are
+// nobody else's business. Folders that exist are left as they are. False
+// when the folder is not there afterwards.
+bool MakePrivateFolder(const QString& path);
+
 // The per-user data folder and the paths of the files in it. Every path made
 // from a name goes through IsSafeFileName.
 class DataFolder

@@ -160,33 +160,56 @@ int HexDigitValue(char16_t c)
     return -1;
 }
 
-IniDocument::Line IniDocument::MakeLine(QString text, LineEnd end, bool* isHeader, QString* headerName)
+IniDocument::Line IniDocument::LineAt(qsizetype pos) const
 {
-    Line line{std::move(text), QString(), -1, end};
-    *isHeader = false;
-    QStringView v(line.text);
-    qsizetype b = 0;
-    while (b < v.size() && IsIniSpace(v[b].unicode()))
+    const QChar* t = m_text.constData();
+    const qsizetype n = m_text.size();
+    Line line;
+    line.begin = pos;
+    qsizetype i = pos;
+    while (i < n && t[i] != u'\r' && t[i] != u'\n')
+        ++i;
+    line.end = i;
+    if (i < n)
+        line.next = t[i] == u'\r' && i + 1 < n && t[i + 1] == u'\n' ? i + 2 : i + 1;
+    else
+        line.next = n;
+
+    qsizetype b = pos;
+    while (b < line.end && IsIniSpace(t[b].unicode()))
         ++b;
-    if (b == v.size())
+    if (b == line.end)
         return line;
-    if (v[b] == u'[') {
-        qsizetype close = v.indexOf(u']', b + 1);
-        if (close >= 0) {
-            *isHeader = true;
-            *headerName = v.mid(b + 1, close - b - 1).toString();
-            return line;
-        }
-        // A '[' without ']' is no header; the Windows reader takes it as a key line.
+    const QStringView v(t + b, line.end - b);
+    if (v.front() == u';') {
+        line.kind = LineKind::Comment;
+        return line;
     }
-    qsizetype eq = v.indexOf(u'=', b);
-    if (eq >= 0) {
-        line.keyName = Trimmed(v.mid(b, eq - b)).toString();
-        line.valueAt = eq + 1;
-    } else {
-        line.keyName = Trimmed(v.mid(b)).toString();
+    if (v.front() == u'[') {
+        // A header without its ']' still opens a section, named by the rest
+        // of the line.
+        qsizetype close = v.indexOf(u']', 1);
+        if (close < 0)
+            close = v.size();
+        const QStringView name = Trimmed(v.mid(1, close - 1));
+        line.kind = LineKind::Header;
+        line.nameBegin = name.data() - t;
+        line.nameEnd = line.nameBegin + name.size();
+        return line;
     }
+    line.kind = LineKind::Key;
+    const qsizetype eq = v.indexOf(u'=');
+    const QStringView name = Trimmed(eq >= 0 ? v.left(eq) : v);
+    line.nameBegin = name.data() - t;
+    line.nameEnd = line.nameBegin + name.size();
+    if (eq >= 0)
+        line.valueAt = b + eq + 1;
     return line;
+}
+
+QStringView IniDocument::NameOf(const Line& line) const
+{
+    return QStringView(m_text).mid(line.nameBegin, line.nameEnd - line.nameBegin);
 }
 
 IniDocument IniDocument::Parse(const QByteArray& bytes)
@@ -194,12 +217,11 @@ IniDocument IniDocument::Parse(const QByteArray& bytes)
     IniDocument doc;
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
     const qsizetype size = bytes.size();
-    QString text;
     if (size >= 2 && data[0] == 0xFF && data[1] == 0xFE) {
         doc.m_encoding = IniEncoding::Utf16LE;
         const qsizetype units = (size - 2) / 2;
-        text.resize(units);
-        char16_t* out = reinterpret_cast<char16_t*>(text.data());
+        doc.m_text.resize(units);
+        char16_t* out = reinterpret_cast<char16_t*>(doc.m_text.data());
         for (qsizetype i = 0; i < units; ++i)
             out[i] = static_cast<char16_t>(data[2 + 2 * i] | (data[3 + 2 * i] << 8));
         if ((size - 2) % 2) {
@@ -208,77 +230,29 @@ IniDocument IniDocument::Parse(const QByteArray& bytes)
         }
     } else if (size >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF) {
         doc.m_encoding = IniEncoding::Utf8Bom;
-        text = DecodeUtf8Lossless(data + 3, size - 3);
+        doc.m_text = DecodeUtf8Lossless(data + 3, size - 3);
     } else {
-        text = DecodeUtf8Lossless(data, size);
+        doc.m_text = DecodeUtf8Lossless(data, size);
     }
 
-    doc.m_sections.push_back(Section{}); // text before the first header
-    const char16_t* t = reinterpret_cast<const char16_t*>(text.constData());
-    const qsizetype n = text.size();
-    qsizetype start = 0;
-    while (start < n) {
-        qsizetype i = start;
-        while (i < n && t[i] != u'\r' && t[i] != u'\n')
-            ++i;
-        LineEnd end = LineEnd::None;
-        qsizetype next = i;
-        if (i < n) {
-            if (t[i] == u'\n') {
-                end = LineEnd::LF;
-                next = i + 1;
-            } else if (i + 1 < n && t[i + 1] == u'\n') {
-                end = LineEnd::CRLF;
-                next = i + 2;
-            } else {
-                end = LineEnd::CR;
-                next = i + 1;
-            }
-            if (doc.m_lineEnd == LineEnd::None)
-                doc.m_lineEnd = end;
-        }
-        bool isHeader = false;
-        QString headerName;
-        Line line = MakeLine(text.mid(start, i - start), end, &isHeader, &headerName);
-        if (isHeader) {
-            Section s;
-            s.name = std::move(headerName);
-            s.hasHeader = true;
-            doc.m_sections.push_back(std::move(s));
-        }
-        doc.m_sections.back().lines.push_back(std::move(line));
-        start = next;
-    }
+    const Line first = doc.LineAt(0);
+    const QStringView end = QStringView(doc.m_text).mid(first.end, first.next - first.end);
+    if (end == u"\r\n")
+        doc.m_lineEnd = u"\r\n";
+    else if (end == u"\r")
+        doc.m_lineEnd = u"\r";
+    doc.IndexHeaders();
     return doc;
 }
 
 QByteArray IniDocument::Serialize() const
 {
-    QString text;
-    for (const Section& s : m_sections) {
-        for (const Line& l : s.lines) {
-            text += l.text;
-            switch (l.end) {
-            case LineEnd::None:
-                break;
-            case LineEnd::LF:
-                text += u'\n';
-                break;
-            case LineEnd::CRLF:
-                text += u"\r\n";
-                break;
-            case LineEnd::CR:
-                text += u'\r';
-                break;
-            }
-        }
-    }
     QByteArray out;
     switch (m_encoding) {
     case IniEncoding::Utf16LE: {
-        out.reserve(2 + text.size() * 2 + 1);
+        out.reserve(2 + m_text.size() * 2 + 1);
         out.append("\xFF\xFE", 2);
-        for (QChar c : std::as_const(text)) {
+        for (QChar c : m_text) {
             out.append(static_cast<char>(c.unicode() & 0xFF));
             out.append(static_cast<char>(c.unicode() >> 8));
         }
@@ -290,78 +264,132 @@ QByteArray IniDocument::Serialize() const
         out.append("\xEF\xBB\xBF", 3);
         [[fallthrough]];
     case IniEncoding::Utf8:
-        out.reserve(out.size() + text.size());
-        EncodeUtf8Lossless(text, out);
+        out.reserve(out.size() + m_text.size());
+        EncodeUtf8Lossless(m_text, out);
         break;
     }
     return out;
 }
 
-const IniDocument::Section* IniDocument::FindSection(const QString& name) const
+void IniDocument::IndexHeaders()
 {
-    for (const Section& s : m_sections) {
-        if (s.hasHeader && NamesEqual(s.name, name))
-            return &s;
+    m_headers.clear();
+    m_headersIndexed = true;
+    const QChar* t = m_text.constData();
+    const qsizetype n = m_text.size();
+    for (qsizetype pos = 0; pos < n;) {
+        qsizetype b = pos;
+        while (b < n && t[b] != u'\r' && t[b] != u'\n' && IsIniSpace(t[b].unicode()))
+            ++b;
+        if (b < n && t[b] == u'[') {
+            if (m_headers.size() == kMaxIndexedHeaders) {
+                m_headers = {};
+                m_headersIndexed = false;
+                return;
+            }
+            m_headers.push_back(pos);
+        }
+        while (b < n && t[b] != u'\r' && t[b] != u'\n')
+            ++b;
+        pos = b < n && t[b] == u'\r' && b + 1 < n && t[b + 1] == u'\n' ? b + 2 : b + 1;
     }
-    return nullptr;
 }
 
-IniDocument::Section* IniDocument::FindSection(const QString& name)
+void IniDocument::Spliced(qsizetype at, qsizetype delta)
 {
-    return const_cast<Section*>(std::as_const(*this).FindSection(name));
-}
-
-const IniDocument::Line* IniDocument::FindKey(const Section& section, const QString& key)
-{
-    for (const Line& l : section.lines) {
-        if (!l.keyName.isEmpty() && NamesEqual(l.keyName, key))
-            return &l;
+    for (qsizetype& header : m_headers) {
+        if (header >= at)
+            header += delta;
     }
-    return nullptr;
 }
 
-const IniDocument::Line* IniDocument::FindValueLine(const QString& section, const QString& key) const
+std::optional<IniDocument::SectionSpan> IniDocument::FindSection(QStringView name) const
 {
-    if (key.isEmpty())
-        return nullptr;
-    const Section* s = FindSection(section);
-    return s ? FindKey(*s, key) : nullptr;
+    const qsizetype n = m_text.size();
+    if (m_headersIndexed) {
+        for (std::size_t i = 0; i < m_headers.size(); ++i) {
+            const Line line = LineAt(m_headers[i]);
+            if (NamesEqual(NameOf(line), name))
+                return SectionSpan{line.begin, line.next, i + 1 < m_headers.size() ? m_headers[i + 1] : n};
+        }
+        return std::nullopt;
+    }
+    qsizetype pos = 0;
+    while (pos < n) {
+        const Line line = LineAt(pos);
+        pos = line.next;
+        if (line.kind != LineKind::Header || !NamesEqual(NameOf(line), name))
+            continue;
+        SectionSpan span{line.begin, line.next, n};
+        while (pos < n) {
+            const Line l = LineAt(pos);
+            if (l.kind == LineKind::Header) {
+                span.end = l.begin;
+                break;
+            }
+            pos = l.next;
+        }
+        return span;
+    }
+    return std::nullopt;
 }
 
-QString IniDocument::RawValue(const Line& line)
+std::optional<IniDocument::Line> IniDocument::FindKey(const SectionSpan& section, QStringView key) const
+{
+    for (qsizetype pos = section.body; pos < section.end;) {
+        const Line line = LineAt(pos);
+        if (line.kind == LineKind::Key && NamesEqual(NameOf(line), key))
+            return line;
+        pos = line.next;
+    }
+    return std::nullopt;
+}
+
+std::optional<IniDocument::Line> IniDocument::FindValueLine(const QString& section, const QString& key) const
+{
+    const QStringView k = Trimmed(key);
+    if (k.isEmpty())
+        return std::nullopt;
+    const auto s = FindSection(Trimmed(section));
+    return s ? FindKey(*s, k) : std::nullopt;
+}
+
+QStringView IniDocument::RawValue(const Line& line) const
 {
     if (line.valueAt < 0)
-        return QString();
-    return Trimmed(QStringView(line.text).mid(line.valueAt)).toString();
+        return {};
+    return Trimmed(QStringView(m_text).mid(line.valueAt, line.end - line.valueAt));
 }
 
 bool IniDocument::HasKey(const QString& section, const QString& key) const
 {
-    return FindValueLine(section, key) != nullptr;
+    return FindValueLine(section, key).has_value();
 }
 
 QString IniDocument::GetString(const QString& section, const QString& key, const QString& def) const
 {
-    const Line* line = FindValueLine(section, key);
-    if (!line)
-        return def;
-    QString v = RawValue(*line);
-    qsizetype nul = v.indexOf(QChar(u'\0'));
+    QStringView v;
+    if (const auto line = FindValueLine(section, key))
+        v = RawValue(*line);
+    const qsizetype nul = v.indexOf(QChar(u'\0'));
     if (nul >= 0)
         v.truncate(nul);
     if (v.size() >= 2 && v.front() == u'"' && v.back() == u'"')
         v = v.mid(1, v.size() - 2);
-    if (v.isEmpty())
-        return def;
-    if (v.size() > kMaxStringValue)
-        v.truncate(kMaxStringValue);
+    if (v.isEmpty()) {
+        qsizetype e = def.size();
+        while (e > 0 && IsIniSpace(def[e - 1].unicode()))
+            --e;
+        return def.left(e);
+    }
+    QString out = v.left(kMaxStringValue).toString();
     if (m_encoding != IniEncoding::Utf16LE) {
-        for (QChar& c : v) {
+        for (QChar& c : out) {
             if (c.unicode() >= kEscapeBase + 0x80 && c.unicode() <= kEscapeBase + 0xFF)
                 c = QChar::ReplacementCharacter;
         }
     }
-    return v;
+    return out;
 }
 
 int IniDocument::GetInt(const QString& section, const QString& key, int def) const
@@ -389,10 +417,10 @@ int IniDocument::GetInt(const QString& section, const QString& key, int def) con
 
 bool IniDocument::GetStruct(const QString& section, const QString& key, void* dst, std::size_t size) const
 {
-    const Line* line = FindValueLine(section, key);
+    const auto line = FindValueLine(section, key);
     if (!line || size > (std::size_t(1) << 24))
         return false;
-    const QString v = RawValue(*line);
+    const QStringView v = RawValue(*line);
     if (static_cast<std::size_t>(v.size()) != 2 * size + 2)
         return false;
     QByteArray bytes(static_cast<qsizetype>(size), Qt::Uninitialized);
@@ -416,56 +444,59 @@ bool IniDocument::GetStruct(const QString& section, const QString& key, void* ds
     return true;
 }
 
-IniDocument::LineEnd IniDocument::NewLineEnd() const
+QStringView IniDocument::NewLineEnd() const
 {
-    return m_lineEnd == LineEnd::None ? LineEnd::LF : m_lineEnd;
+    return m_lineEnd.isEmpty() ? QStringView(u"\n") : m_lineEnd;
 }
 
-bool IniDocument::WriteString(const QString& section, const QString& key, const QString& value)
+bool IniDocument::WriteString(const QString& rawSection, const QString& rawKey, const QString& value)
 {
-    if (!IsWritableSection(section) || !IsWritableKey(key) || HasLineBreakOrNul(value))
+    const QStringView section = Trimmed(rawSection);
+    const QStringView key = Trimmed(rawKey);
+    if (!IsWritableSection(section) || !IsWritableKey(key) || HasLineBreakOrNul(rawSection) ||
+        HasLineBreakOrNul(rawKey) || HasLineBreakOrNul(value))
         return false;
-    bool isHeader = false;
-    QString unused;
-    const LineEnd eol = NewLineEnd();
+    const QStringView eol = NewLineEnd();
 
-    Section* s = FindSection(section);
+    const auto s = FindSection(section);
     if (!s) {
         // The file's last line gets its line end before the new section.
-        for (auto it = m_sections.rbegin(); it != m_sections.rend(); ++it) {
-            if (!it->lines.empty()) {
-                if (it->lines.back().end == LineEnd::None)
-                    it->lines.back().end = eol;
-                break;
-            }
+        if (!m_text.isEmpty() && !m_text.endsWith(u'\n') && !m_text.endsWith(u'\r'))
+            m_text += eol;
+        if (m_headersIndexed && m_headers.size() < kMaxIndexedHeaders) {
+            m_headers.push_back(m_text.size());
+        } else {
+            m_headers = {};
+            m_headersIndexed = false;
         }
-        Section ns;
-        ns.name = section;
-        ns.hasHeader = true;
-        ns.lines.push_back(MakeLine(u'[' + section + u']', eol, &isHeader, &unused));
-        ns.lines.push_back(MakeLine(key + u'=' + value, eol, &isHeader, &unused));
-        m_sections.push_back(std::move(ns));
+        m_text.append(u'[').append(section).append(u']').append(eol);
+        m_text.append(key).append(u'=').append(value).append(eol);
         return true;
     }
 
-    for (Line& l : s->lines) {
-        if (!l.keyName.isEmpty() && NamesEqual(l.keyName, key)) {
-            // The key keeps the spelling it has in the file.
-            l = MakeLine(l.keyName + u'=' + value, l.end, &isHeader, &unused);
-            return true;
-        }
+    if (const auto line = FindKey(*s, key)) {
+        // The key keeps the spelling it has in the file.
+        const QString text = NameOf(*line).toString() + u'=' + value;
+        m_text.replace(line->begin, line->end - line->begin, text);
+        Spliced(line->begin, text.size() - (line->end - line->begin));
+        return true;
     }
 
-    // Append after the section's last non-blank line, so blank lines that
-    // separate it from the next section stay where they are.
-    std::size_t at = s->lines.size();
-    while (at > 1 && s->lines[at - 1].keyName.isEmpty() && Trimmed(s->lines[at - 1].text).isEmpty())
-        --at;
-    Line& before = s->lines[at - 1];
-    if (before.end == LineEnd::None)
-        before.end = eol;
-    s->lines.insert(s->lines.begin() + static_cast<std::ptrdiff_t>(at),
-                    MakeLine(key + u'=' + value, eol, &isHeader, &unused));
+    // A new line goes right after the section's last key, so comments and
+    // blank lines that close the section stay where they are.
+    Line after = LineAt(s->header);
+    for (qsizetype pos = s->body; pos < s->end;) {
+        const Line l = LineAt(pos);
+        if (l.kind == LineKind::Key)
+            after = l;
+        pos = l.next;
+    }
+    QString text;
+    if (after.next == after.end) // the text's last line, without a line end
+        text.append(eol);
+    text.append(key).append(u'=').append(value).append(eol);
+    m_text.insert(after.next, text);
+    Spliced(after.next, text.size());
     return true;
 }
 

@@ -52,11 +52,14 @@ const IniDocument& CIniFile::Snapshot() const
     }
     if (c.valid && SameVersion(st, c.dev, c.ino, c.size, c.mtime))
         return c.doc;
-    auto bytes = ReadWholeFile(m_path);
     c = Cache{};
-    if (!bytes)
+    // A file too large to be ours reads as empty; the refusal is remembered
+    // for this version of it, so it is logged once, not on every read.
+    auto bytes = ReadWholeFile(m_path);
+    if (bytes)
+        c.doc = IniDocument::Parse(*bytes);
+    else if (st.st_size <= kMaxDataFileSize)
         return c.doc;
-    c.doc = IniDocument::Parse(*bytes);
     c.valid = true;
     c.dev = st.st_dev;
     c.ino = st.st_ino;

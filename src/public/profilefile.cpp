@@ -8,6 +8,8 @@
 
 #include <cstring>
 
+Q_LOGGING_CATEGORY(lcProfiles, "q5.profiles", QtInfoMsg)
+
 namespace q5 {
 
 namespace {
@@ -184,8 +186,9 @@ bool SaveProfile(const SettingsRecord& record, const QString& name, const DataFo
     });
     // A save that did not reach the file changes nothing at all, so that the
     // desktop never runs with settings the profile does not hold.
-    if (written)
-        WriteWindowsMouseSettings(record, pointerSettings);
+    if (written && WriteWindowsMouseSettings(record, pointerSettings) < 0)
+        qCWarning(lcProfiles) << "the desktop's pointer settings could not be written; profile" << name
+                              << "is saved without them";
     return written;
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QLoggingCategory>
 #include <QString>
+
+Q_DECLARE_LOGGING_CATEGORY(lcProfiles)
 
 namespace q5 {
 
@@ -18,7 +21,9 @@ struct SettingsRecord;
 // Writes the whole record to Profiles/<name>.ini in one atomic replace, then
 // the current group's pointer settings. Keys the program does not know
 // survive. False when the name is not a file name or the file could not be
-// written; the pointer settings are then left alone.
+// written; the pointer settings are then left alone. Pointer settings that
+// could not be written are logged only: the profile is what the device takes
+// over.
 bool SaveProfile(const SettingsRecord& record, const QString& name, const DataFolder& folder,
                  PointerSettingsWriter& pointerSettings);
 // Reads Profiles/<name>.ini into a record put into the not-yet-read state by

@@ -7,11 +7,11 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLoggingCategory>
 
+#include <cerrno>
 #include <cstring>
-
-Q_LOGGING_CATEGORY(lcProfiles, "q5.profiles")
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace q5 {
 
@@ -39,6 +39,30 @@ void CopyIfMissing(const QString& from, const QString& to)
         qCWarning(lcProfiles) << "could not copy" << from << "to" << to;
 }
 
+// Earlier versions made the data folder with the user's umask, often
+// readable by everyone. Only our own folder is touched, never the program
+// folder that stands in when there is no home.
+void TightenDataFolder(const DataFolders& folders)
+{
+    const QString& root = folders.data.root();
+    if (root == folders.programFolder)
+        return;
+    const QByteArray native = QFile::encodeName(root);
+    struct stat st
+    {
+    };
+    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
+        (st.st_mode & 077) == 0)
+        return;
+    const mode_t before = st.st_mode & 07777;
+    if (::chmod(native.constData(), 0700) == 0)
+        qCInfo(lcProfiles).nospace() << "made the data folder " << root << " private (mode " << Qt::oct
+                                     << before << " -> 700)";
+    else
+        qCWarning(lcProfiles) << "could not make the data folder" << root
+                              << "private:" << std::strerror(errno);
+}
+
 } // namespace
 
 DataFolders InitDataFolders(const QString& programFolder)
@@ -55,10 +79,11 @@ DataFolders InitDataFolders(const QString& programFolder)
 bool PrepareDataFolder(const DataFolders& folders)
 {
     const DataFolder& data = folders.data;
+    TightenDataFolder(folders);
     if (QFileInfo::exists(data.profileManagePath()))
         return false;
-    QDir().mkpath(data.profilesDir());
-    QDir().mkpath(data.macrosDir());
+    MakePrivateFolder(data.profilesDir());
+    MakePrivateFolder(data.macrosDir());
     const QString& from = folders.programFolder;
     CopyIfMissing(from + QStringLiteral("config.ini"), *data.profilePath(QStringLiteral("Default")));
     CopyIfMissing(from + QStringLiteral("profile_manage.ini"), data.profileManagePath());

@@ -21,10 +21,13 @@ struct DataFolders
 // can be determined, the program folder. Idempotent; creates nothing.
 DataFolders InitDataFolders(const QString& programFolder);
 
-// The first-run copy, decided by profile_manage.ini alone: when it is missing,
+// Called once at start-up. An existing data folder that others can read is
+// made private first (with a log line). Then the first-run copy, decided by
+// profile_manage.ini alone: when it is missing,
 // Profiles/ and Macros/ are made and config.ini (as Profiles/Default.ini),
 // profile_manage.ini, macro_manage.ini and macrolist.ini are copied from the
-// program folder, each only when missing. Returns whether the copy ran.
+// program folder, each only when missing; new folders are private (0700).
+// Returns whether the copy ran.
 bool PrepareDataFolder(const DataFolders& folders);
 
 // "MOUSE_PLUG_IN"; -1 when missing (which counts as connected).

@@ -86,7 +86,7 @@ void CClrEdit::ApplyValueLimit()
 
 void CClrEdit::keyReleaseEvent(QKeyEvent* event)
 {
-    qCDebug(lcSkin) << "edit: key released" << Qt::hex << event->key();
+    qCDebug(lcSkin) << "edit: key released, Qt key code" << Qt::hex << event->key();
     QLineEdit::keyReleaseEvent(event);
 }
 

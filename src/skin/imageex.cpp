@@ -104,7 +104,7 @@ void ImageEx::StartAnimation(QWidget* window, int x, int y)
 {
     m_origin = QPoint(x, y);
     if (!m_initialized) {
-        qCDebug(lcSkin) << "GIF not initialized";
+        qCDebug(lcSkin) << "animation not started: no animated picture was loaded";
         return;
     }
     if (!IsAnimated())

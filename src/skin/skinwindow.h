@@ -18,12 +18,12 @@
 //
 // A window with one picture set:
 //
-//     CWarningDlg::CWarningDlg(int kind, QWidget* parent)
-//         : CSkinWindow(QStringLiteral("skin_warn"), parent)
+//     CWarningDlg::CWarningDlg(QWidget* parent, int message, int kind)
+//         : CSkinWindow(QStringLiteral("skin_warn"), parent), m_message(message), m_kind(kind)
 //     {
-//         LoadSkin(QStringLiteral("Screen_%1").arg(kind));
-//         m_ok = AddButton(QStringLiteral("BUTTONPOS_%1").arg(kind), 1);
-//         m_ok->SetCaption(String(QStringLiteral("STRING_WARNING"), 1));
+//         LoadSkin(QStringLiteral("Screen_%1").arg(m_kind));
+//         m_first = AddButton(QStringLiteral("BUTTONPOS_%1").arg(m_kind), 1);
+//         m_first->SetCaption(String(QStringLiteral("STRING_WARNING"), 1));
 //         FinishSkin(); // releases Over/Down/Disabled, applies the mask
 //     }
 //

@@ -685,7 +685,6 @@ TEST_F(EndToEnd, ASaveThatFailsSendsNothingAndTheNextApplyAfterTheFixDoes)
     EXPECT_EQ(ReadFile(m_programLog).count("warning 19:"), 1);
 }
 
-
 // SIGTERM and SIGINT end the program as a close request of another program
 // does: at once, saving nothing, through the clean-up that withdraws its
 // title and lets its single-instance guard go; also with a question open.

@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace q5::test {
 
@@ -76,6 +80,30 @@ SettingsRecord FullRecord()
         StoreFixedText(s.MappingName, QStringLiteral("Mapping \u2605 %1").arg(g));
     }
     return r;
+}
+
+void LimitAddressSpaceGrowth(qint64 bytes)
+{
+    // The first field of statm is the mapped size in pages.
+    long pages = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld", &pages) != 1)
+            pages = 0;
+        std::fclose(f);
+    }
+    // Called in a child that is about to be judged by its exit: a limit that
+    // could not be set must not look like a pass.
+    if (pages <= 0) {
+        std::fprintf(stderr, "cannot read /proc/self/statm\n");
+        std::_Exit(3);
+    }
+    const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) +
+                         static_cast<rlim_t>(bytes);
+    const rlimit r{limit, limit};
+    if (::setrlimit(RLIMIT_AS, &r) != 0) {
+        std::perror("setrlimit");
+        std::_Exit(3);
+    }
 }
 
 } // namespace q5::test

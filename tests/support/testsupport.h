@@ -26,4 +26,10 @@ void WriteFile(const QString& path, const QByteArray& bytes);
 // A record with every field set to a distinct, valid, non-default value.
 SettingsRecord FullRecord();
 
+// Lets this process map at most `bytes` more memory than it has mapped now;
+// beyond that, allocations fail. Ends the process when the limit cannot be
+// set. For memory bounds checked in a child process (a death test),
+// independent of timing.
+void LimitAddressSpaceGrowth(qint64 bytes);
+
 } // namespace q5::test
