@@ -193,7 +193,8 @@ int main(int argc, char** argv)
         bare = Target{argv[4], argv[5], false, {std::to_string(first->width), std::to_string(first->height)}};
         if (!Measure(display, bare))
             return 1;
-        std::printf("main window %dx%d; the bare window is made the same size\n", first->width, first->height);
+        std::printf("main window %dx%d; the bare window is made the same size\n", first->width,
+                    first->height);
     }
 
     Series ours, yardstick;
