@@ -100,7 +100,8 @@ std::vector<WindowNeeds> Windows()
         {"skin_macro", {{S("Screen"), kFullSet}}, {{S("BUTTON_POS"), Range(1, 35)}}, true},
         {"skin_singleKey", {{S("Screen"), kFullSet}}, {{S("BUTTONPOS"), Range(1, 4)}}, true},
         {"skin_editMenu", {{S("Screen"), kNoMask}}, {{S("BUTTONPOS"), Range(1, 3)}}, false},
-        {"skin_profile_menu", {{S("Screen"), kNoMask}}, {{S("BUTTONPOS"), Range(1, 3)}}, false},
+        {"skin_profile_menu", {{S("Screen"), kNoMask}}, {{S("BUTTONPOS"), Range(1, 4)}}, false},
+        {"skin_programs", {{S("Screen"), kFullSet}}, {{S("BUTTONPOS"), Range(1, 5)}}, true},
         {"skin_DPI",
          {{S("Screen"), {S("Main"), S("Over"), S("Down")}}},
          {{S("BUTTONPOS"), Range(1, 8)}},
@@ -217,7 +218,8 @@ TEST_F(SkinSetTest, ButtonsHaveDistinctLooks)
         {"skin_main", "MOUSEBUTTONPOS", Range(0, 9)},
         {"skin_macro", "BUTTON_POS", Join({Range(1, 4), Range(6, 15), {19, 26, 27, 29, 30, 31}})},
         {"skin_singleKey", "BUTTONPOS", {1, 2}},
-        {"skin_profile_menu", "BUTTONPOS", {1, 2}},
+        {"skin_profile_menu", "BUTTONPOS", {1, 2, 4}},
+        {"skin_programs", "BUTTONPOS", {1, 2, 3}},
     };
     for (const Case& c : cases) {
         const SkinFile skin(c.skin);
@@ -332,9 +334,10 @@ TEST_F(SkinSetTest, StringTableHasEveryText)
         {"STRING_SINGLE_KEY", {1, 2, 4, 5}},
         {"STRING_MENUEDIT_DIALOG_1", Range(1, 3)},
         {"STRING_MENUEDIT_DIALOG_2", Range(1, 3)},
-        {"STRING_PROFILE_MENU", {1, 2}},
-        // Button captions 1 to 3, messages 4 to 23.
-        {"STRING_WARNING", Range(1, 23)},
+        {"STRING_PROFILE_MENU", {1, 2, 3}},
+        {"STRING_PROGRAMS", Range(1, 5)},
+        // Button captions 1 to 3, messages 4 to 24.
+        {"STRING_WARNING", Range(1, 24)},
         // Every code a menu offers (1 to 45, 48; headers included) and the
         // defaults 46 and 47 that labels show.
         {"STRING_FUNCTION", Range(1, 48)},

@@ -1,5 +1,6 @@
 #include "cli/cli.h"
 
+#include "platform/busaddresses.h"
 #include "platform/hookapi.h"
 #include "platform/services.h"
 #include "platform/termination.h"
@@ -13,10 +14,6 @@
 
 namespace q5::cli {
 namespace {
-
-const QString kMainWindow = QStringLiteral("Q5_Gaming_Config");
-constexpr std::uint32_t kCloseMessage = 1245;
-constexpr std::uint32_t kGroupMessage = 1249;
 
 // What the user is told when a message did not reach `title`, or empty when
 // it did.
@@ -38,20 +35,11 @@ QString PostFailure(platform::WindowBus::PostResult result, const QString& title
 
 int PostToMainWindow(std::uint32_t message, platform::WParam wParam)
 {
-    const QString failure = PostFailure(
-        platform::WindowBus::TryPost(kMainWindow, message, wParam, 0), kMainWindow,
-        QStringLiteral("the configuration program is not running (no window \"%1\")").arg(kMainWindow));
+    const QString title = platform::bus::MainWindowTitle();
+    const QString failure =
+        PostFailure(platform::WindowBus::TryPost(title, message, wParam, 0), title,
+                    QStringLiteral("the configuration program is not running (no window \"%1\")").arg(title));
     return failure.isEmpty() ? kExitOk : Fail(failure);
-}
-
-// The application object the waiting commands need, made on first use.
-QCoreApplication& Application()
-{
-    static int argc = 1;
-    static char name[] = "q5ctl";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
 }
 
 // Prints each message it receives; ends the event loop after the wanted
@@ -134,15 +122,24 @@ void PostFromHook(void* context, unsigned int message, unsigned long wParam, lon
 
 } // namespace
 
+QCoreApplication& Application()
+{
+    static int argc = 1;
+    static char name[] = "q5ctl";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    return app;
+}
+
 int GroupSwitch(const Invocation& call)
 {
     const auto group = ParseNumber(call.args[0], 1, 5, QStringLiteral("N"));
-    return PostToMainWindow(kGroupMessage, static_cast<platform::WParam>(group));
+    return PostToMainWindow(platform::bus::kSwitchGroup, static_cast<platform::WParam>(group));
 }
 
 int CloseProgram(const Invocation&)
 {
-    return PostToMainWindow(kCloseMessage, 0);
+    return PostToMainWindow(platform::bus::kCloseAsCancel, 0);
 }
 
 int PostMessage(const Invocation& call)

@@ -3,6 +3,7 @@
 #include "public/datafolder.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
@@ -62,6 +63,11 @@ enum class NamedFile
     Macro
 };
 std::optional<QString> SourceFile(const Invocation& call, NamedFile kind);
+// False after a message when `name` cannot be a file name of its kind.
+bool CheckSafeName(const QString& name, NamedFile kind);
+
+// The application object the waiting commands need, made on first use.
+QCoreApplication& Application();
 
 int IniGet(const Invocation& call);
 int IniGetInt(const Invocation& call);
@@ -73,6 +79,10 @@ int IniSetStruct(const Invocation& call);
 int ProfileShow(const Invocation& call);
 int ProfileList(const Invocation& call);
 int ProfileCurrent(const Invocation& call);
+int ProfileUse(const Invocation& call);
+int ProfileLink(const Invocation& call);
+int ProfileUnlink(const Invocation& call);
+int ProfileLinks(const Invocation& call);
 
 int MacroShow(const Invocation& call);
 int MacroCompile(const Invocation& call);

@@ -80,6 +80,16 @@ bool CheckFileReadable(const QString& path)
     return true;
 }
 
+bool CheckSafeName(const QString& name, NamedFile kind)
+{
+    if (IsSafeFileName(name))
+        return true;
+    Fail(QStringLiteral("'%1' cannot be a %2 name: it is empty, '.' or '..', or holds '/', '\\' or a "
+                        "control character")
+             .arg(name, kind == NamedFile::Profile ? QStringLiteral("profile") : QStringLiteral("macro")));
+    return false;
+}
+
 std::optional<QString> SourceFile(const Invocation& call, NamedFile kind)
 {
     const bool isProfile = kind == NamedFile::Profile;
@@ -93,15 +103,9 @@ std::optional<QString> SourceFile(const Invocation& call, NamedFile kind)
         path = *call.file;
     } else {
         const QString& name = call.args.front();
-        const std::optional<QString> named =
-            isProfile ? call.folder.profilePath(name) : call.folder.macroPath(name);
-        if (!named) {
-            Fail(QStringLiteral("'%1' cannot be a %2 name: it is empty, '.' or '..', or holds '/', '\\' or a "
-                                "control character")
-                     .arg(name, isProfile ? QStringLiteral("profile") : QStringLiteral("macro")));
+        if (!CheckSafeName(name, kind))
             return std::nullopt;
-        }
-        path = *named;
+        path = *(isProfile ? call.folder.profilePath(name) : call.folder.macroPath(name));
     }
 
     if (!CheckFileReadable(path))

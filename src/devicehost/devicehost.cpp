@@ -50,7 +50,7 @@ DeviceHost::~DeviceHost() = default;
 
 bool DeviceHost::Start()
 {
-    m_endpoint = std::make_unique<platform::BusEndpoint>(QString::fromLatin1(kTitle), this);
+    m_endpoint = std::make_unique<platform::BusEndpoint>(platform::bus::DeviceHostTitle(), this);
     if (!m_endpoint->isPublished()) {
         qCWarning(lcHost) << "another device host is already running";
         return false;
@@ -101,7 +101,7 @@ bool DeviceHost::event(QEvent* e)
             return true;
         }
         QTimer::singleShot(m_options.answerDelayMs, this, &DeviceHost::ApplyCurrentProfile);
-    } else if (m->message() == kDoneMessage && m->wParam() == 3) {
+    } else if (m->message() == kDoneMessage && m->wParam() == platform::bus::kAcknowledge) {
         qCInfo(lcHost) << "the loading window acknowledged";
     } else {
         qCInfo(lcHost) << "ignoring message" << m->message() << m->wParam() << m->lParam();
@@ -142,7 +142,7 @@ void DeviceHost::ApplyCurrentProfile()
                                         return codes.join(u',');
                                     }())
                              << (ok ? "" : "(device-state.ini could not be written)");
-    if (!platform::WindowBus::Post(QStringLiteral("DLGLoading"), kDoneMessage, 1, 0))
+    if (!platform::WindowBus::Post(platform::bus::LoadingTitle(), kDoneMessage, 1, 0))
         qCInfo(lcHost) << "no loading window to answer";
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/busaddresses.h"
 #include "public/datafolder.h"
 
 #include <QObject>
@@ -32,9 +33,8 @@ public:
         bool unplugged = false;
     };
 
-    static constexpr const char* kTitle = "VELKOR_R7_GamingMouseHid";
-    static constexpr std::uint32_t kApplyMessage = 1246;
-    static constexpr std::uint32_t kDoneMessage = 2026;
+    static constexpr std::uint32_t kApplyMessage = platform::bus::kApplyRequest;
+    static constexpr std::uint32_t kDoneMessage = platform::bus::kDeviceDone;
 
     explicit DeviceHost(Options options, QObject* parent = nullptr);
     ~DeviceHost() override;

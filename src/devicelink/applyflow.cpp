@@ -85,6 +85,12 @@ bool ApplyFlow::SaveAndSignal(QWidget* owner)
     return true;
 }
 
+bool ApplyFlow::HasUnsavedChanges() const
+{
+    SettingsRecord compared = m_baseline;
+    return CompareSettings(compared, m_working) != 0;
+}
+
 bool ApplyFlow::ConfirmCloseAndSave(QWidget* owner)
 {
     SettingsRecord compared = m_baseline;

@@ -50,6 +50,10 @@ public:
     // unless the confirmed save failed and the changes would be lost.
     bool ConfirmCloseAndSave(QWidget* owner);
 
+    // The working record differs from the saved one (MappingName aside):
+    // loading another profile now would lose the difference.
+    bool HasUnsavedChanges() const;
+
     // Run before another group is made current: when button assignments are
     // unsaved, asks (warning 8) and on Yes saves the whole record (for
     // whichever group is being left). On No the changes stay in the working

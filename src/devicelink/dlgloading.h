@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/busaddresses.h"
 #include "platform/windowmessage.h"
 #include "platform/windowtimer.h"
 
@@ -51,13 +52,13 @@ public:
 
     static constexpr platform::WindowTimers::TimerId kStartTimer = 10001;
     static constexpr platform::WindowTimers::TimerId kAnswerTimer = 10002;
-    static constexpr std::uint32_t kApplyRequest = 1246;
-    static constexpr std::uint32_t kDone = 2026;
+    static constexpr std::uint32_t kApplyRequest = platform::bus::kApplyRequest;
+    static constexpr std::uint32_t kDone = platform::bus::kDeviceDone;
     // wParam of the acknowledging 2026.
-    static constexpr platform::WParam kAcknowledge = 3;
+    static constexpr platform::WParam kAcknowledge = platform::bus::kAcknowledge;
 
-    static QString Title() { return QStringLiteral("DLGLoading"); }
-    static QString HostTitle() { return QStringLiteral("VELKOR_R7_GamingMouseHid"); }
+    static QString Title() { return platform::bus::LoadingTitle(); }
+    static QString HostTitle() { return platform::bus::DeviceHostTitle(); }
 
     // The window is centred over `owner` (the screen without one).
     explicit CDlgLoading(QWidget* owner = nullptr);

@@ -26,6 +26,7 @@
 #include <QWindow>
 
 #include <cstring>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcMainWindow, "q5.mainwindow", QtWarningMsg)
 
@@ -315,6 +316,11 @@ void CVELKORConfigDlg::OnDestroy()
     m_catalogue->CloseMenu();
     m_endpoint.reset();
     m_modalEnder.reset();
+    // Closed, the program has nothing left to lose to a profile switch.
+    if (std::exchange(m_trayWaits, false)) {
+        m_timers.KillTimer(kUnsavedWatchTimer);
+        platform::WindowBus::Post(TrayTitle(), platform::bus::kUnsavedState, 0, 0);
+    }
 
     if (m_startTrayOnExit && !platform::WindowBus::Find(TrayTitle())) {
         const QString tray = m_folders.programFolder + TrayProgram();
@@ -402,6 +408,16 @@ void CVELKORConfigDlg::SetLeftWindowPos()
 
 void CVELKORConfigDlg::OnTimer(platform::WindowTimers::TimerId id)
 {
+    if (id == kUnsavedWatchTimer) {
+        // Whatever made the changes go (apply, OK, a reset, undoing them by
+        // hand), the held switch may go once they are.
+        if (m_apply->HasUnsavedChanges())
+            return;
+        m_timers.KillTimer(kUnsavedWatchTimer);
+        m_trayWaits = false;
+        platform::WindowBus::Post(TrayTitle(), platform::bus::kUnsavedState, 0, 0);
+        return;
+    }
     if (id != kPlacePanelTimer)
         return;
     m_timers.KillTimer(kPlacePanelTimer);
@@ -600,6 +616,7 @@ bool CVELKORConfigDlg::event(QEvent* event)
         {WM_BMPMENU_CHOICE, &CVELKORConfigDlg::OnMenuChoice},
         {WM_MACRO_PICKED, &CVELKORConfigDlg::OnMacroPicked},
         {WM_PROFILE_SELECTED, &CVELKORConfigDlg::OnProfileChosen},
+        {platform::bus::kQueryUnsaved, &CVELKORConfigDlg::OnUnsavedQuery},
     };
     if (map.Dispatch(this, event))
         return true;
@@ -673,6 +690,16 @@ void CVELKORConfigDlg::OnProfileChosen(platform::WParam, platform::LParam)
     profile->SetTooltipText(name, true);
     CloseProfileMenu();
     m_profileSwitched = true;
+}
+
+void CVELKORConfigDlg::OnUnsavedQuery(platform::WParam, platform::LParam)
+{
+    // The tray program wants to switch profiles for the program in front;
+    // loading another profile now would throw the user's edits away.
+    const bool unsaved = m_apply->HasUnsavedChanges();
+    platform::WindowBus::Post(TrayTitle(), platform::bus::kUnsavedState, unsaved ? 1 : 0, 0);
+    if (unsaved && !std::exchange(m_trayWaits, true))
+        m_timers.SetTimer(kUnsavedWatchTimer, kUnsavedWatchMs);
 }
 
 void CVELKORConfigDlg::keyPressEvent(QKeyEvent* event)

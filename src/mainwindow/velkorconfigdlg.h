@@ -3,6 +3,7 @@
 #include "mainwindow/catalogue.h"
 #include "mainwindow/keycapture.h"
 #include "panel/leftdlg.h"
+#include "platform/busaddresses.h"
 #include "platform/windowmessage.h"
 #include "platform/windowtimer.h"
 #include "profiles/profilemenu.h"
@@ -37,8 +38,8 @@ class ModalWindowsEnder;
 } // namespace platform
 
 // Messages other programs and the program's own windows send the main window.
-inline constexpr std::uint32_t WM_CLOSE_AS_CANCEL = 1245; // another program: end, save nothing
-inline constexpr std::uint32_t WM_SWITCH_GROUP = 1249;    // another program: wParam group 1..5
+inline constexpr std::uint32_t WM_CLOSE_AS_CANCEL = platform::bus::kCloseAsCancel;
+inline constexpr std::uint32_t WM_SWITCH_GROUP = platform::bus::kSwitchGroup;
 
 // Warnings the main window asks.
 inline constexpr int kWarnResetGroup = 6;
@@ -99,10 +100,13 @@ public:
     };
 
     // The title other programs find the window by.
-    static QString Title() { return QStringLiteral("Q5_Gaming_Config"); }
-    static QString TrayTitle() { return QStringLiteral("Velkor_r7_GamingMouseTrayIcon"); }
+    static QString Title() { return platform::bus::MainWindowTitle(); }
+    static QString TrayTitle() { return platform::bus::TrayTitle(); }
     static QString TrayProgram() { return QStringLiteral("trayicon"); }
     static constexpr platform::WindowTimers::TimerId kPlacePanelTimer = 1;
+    // While the tray program holds a profile switch for unsaved changes.
+    static constexpr platform::WindowTimers::TimerId kUnsavedWatchTimer = 2;
+    static constexpr int kUnsavedWatchMs = 500;
 
     explicit CVELKORConfigDlg(MainWindowServices services = {}, QWidget* parent = nullptr);
     ~CVELKORConfigDlg() override;
@@ -212,6 +216,7 @@ private:
     void OnMenuChoice(platform::WParam positions, platform::LParam choice);
     void OnMacroPicked(platform::WParam position, platform::LParam);
     void OnProfileChosen(platform::WParam, platform::LParam);
+    void OnUnsavedQuery(platform::WParam, platform::LParam);
 
     MainWindowServices m_services;
     DataFolders m_folders;
@@ -224,6 +229,9 @@ private:
     SettingsRecord m_loaded{};
     SettingsRecord m_baseline{};
     bool m_profileSwitched = false;
+    // The tray program was told of unsaved changes and waits to hear they
+    // are gone.
+    bool m_trayWaits = false;
     QStringList m_profileList;
 
     std::unique_ptr<ApplyFlow> m_apply;

@@ -4,6 +4,7 @@
 #include "mainwindow/editmenu.h"
 #include "platform/messagemap.h"
 #include "platform/services.h"
+#include "profiles/programsdlg.h"
 #include "skin/bitmapbtn.h"
 #include "skin/listboxex.h"
 
@@ -26,6 +27,9 @@ const QString kProfileFilter = QStringLiteral("Profile File (*.ini)");
 constexpr int kNewKey = 1;
 constexpr int kImportKey = 2;
 constexpr int kListKey = 3;
+// Third of the buttons, fourth of the positions: the list came before it.
+constexpr int kProgramsKey = 4;
+constexpr int kProgramsCaption = 3;
 
 } // namespace
 
@@ -73,7 +77,11 @@ void CProfileMenu::Create()
     m_new = button(kNewKey);
     m_import = button(kImportKey);
     connect(m_new, &CBitmapBtn::clicked, this, [this] { OnNewProfile(); });
+    m_programs = AddButton(kPositions, kProgramsKey);
+    m_programs->setFocusPolicy(Qt::NoFocus);
+    m_programs->SetCaption(String(kStrings, kProgramsCaption), 0, 1);
     connect(m_import, &CBitmapBtn::clicked, this, [this] { OnImportProfile(); });
+    connect(m_programs, &CBitmapBtn::clicked, this, [this] { OnPrograms(); });
 
     m_list = new CListBoxEx(this);
     m_list->setObjectName(QStringLiteral("profileList"));
@@ -177,6 +185,22 @@ void CProfileMenu::OnImportProfile()
     if (!Report(outcome) || !self)
         return;
     platform::PostWindowMessage(m_owner, WM_PROFILE_SELECTED, platform::WParam(m_list->count() - 1), 0);
+}
+
+void CProfileMenu::OnPrograms()
+{
+    CloseContextMenu();
+    // The profile selected in the list; without a selection, the current one.
+    const int row = m_list->currentRow();
+    const QString profile =
+        row >= 0 && row < m_store.names().size() ? m_store.names()[row] : m_store.CurrentProfile();
+    if (!IsSafeFileName(profile)) {
+        CWarningDlg::Show(this, kWarnNotAFileName, CWarningDlg::OneButton);
+        return;
+    }
+    CProgramsDlg dialog(profile, m_store.data(), m_fileDialogs, this);
+    dialog.move(mapToGlobal(QPoint(0, 0)));
+    dialog.exec();
 }
 
 bool CProfileMenu::RenamePending() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mainwindow/editmenu.h"
+#include "platform/busaddresses.h"
 #include "platform/windowmessage.h"
 #include "platform/windowtimer.h"
 #include "profiles/profilestore.h"
@@ -23,7 +24,7 @@ class FileDialogs;
 // Posted by the profile menu to its owner once a profile has been made
 // current (chosen, created or imported): wParam its list index, lParam 0.
 // The owner loads the profile that CURRENT_PROFILE names.
-inline constexpr std::uint32_t WM_PROFILE_SELECTED = 13332;
+inline constexpr std::uint32_t WM_PROFILE_SELECTED = platform::bus::kProfileSelected;
 
 // The profile menu's messages, numbers of "STRING_WARNING".
 inline constexpr int kWarnProfileInUse = 7;
@@ -33,7 +34,7 @@ inline constexpr int kWarnNotAFileName = 18;
 inline constexpr int kWarnProfileNotWritten = 22;
 
 // The drop-down under the main window's profile button: the stored profiles
-// by name, "New" and "Import" buttons, and on a right click the edit menu to
+// by name, "New", "Import" and "Programs…" buttons, and on a right click the edit menu to
 // rename, delete or save a copy of a profile.
 //
 // A click on a profile makes it current and tells the owner; the menu itself
@@ -73,6 +74,7 @@ public:
     CListBoxEx* List() const { return m_list; }
     CBitmapBtn* NewButton() const { return m_new; }
     CBitmapBtn* ImportButton() const { return m_import; }
+    CBitmapBtn* ProgramsButton() const { return m_programs; }
     CEditMenuDialog* ContextMenu() const { return m_contextMenu; }
     int rightClickedIndex() const { return m_rightClicked; }
     ProfileStore& Store() { return m_store; }
@@ -85,6 +87,7 @@ private:
     void CloseContextMenu();
     void OnNewProfile();
     void OnImportProfile();
+    void OnPrograms();
     void OnListSelection();
     void MakeCurrent(int index);
     void StartRename();
@@ -110,6 +113,7 @@ private:
     CListBoxEx* m_list = nullptr;
     CBitmapBtn* m_new = nullptr;
     CBitmapBtn* m_import = nullptr;
+    CBitmapBtn* m_programs = nullptr;
     QPointer<CEditMenuDialog> m_contextMenu;
     int m_rightClicked = -1;
     // The entry whose rename editor this menu opened, until it is carried out.

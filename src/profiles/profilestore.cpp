@@ -1,5 +1,6 @@
 #include "profiles/profilestore.h"
 
+#include "public/applinks.h"
 #include "public/atomicfile.h"
 #include "public/inifile.h"
 
@@ -207,9 +208,18 @@ ProfileStore::Outcome ProfileStore::Rename(int index, const QString& newName)
         return Outcome::NotWritten;
     }
 
+    // The programs linked to the profile go with it; a rename that cannot
+    // take them along does not happen, or they would switch to nothing.
+    AppLinks links(m_folders.data);
+    if (links.RenameProfile(old, newName) == AppLinks::Outcome::NotWritten) {
+        if (copy == Copy::Copied)
+            QFile::remove(to);
+        return Outcome::NotWritten;
+    }
     m_names[index] = newName;
     if (!SaveProfileList()) {
         m_names[index] = old;
+        links.RenameProfile(newName, old);
         if (copy == Copy::Copied)
             QFile::remove(to);
         return Outcome::NotWritten;
@@ -241,6 +251,11 @@ ProfileStore::Outcome ProfileStore::Delete(int index)
         SaveProfileList();
         return Outcome::NotWritten;
     }
+    // Left behind, the links would give a later profile of that name programs
+    // the user never linked to it.
+    if (AppLinks(m_folders.data).DropProfile(name) == AppLinks::Outcome::NotWritten)
+        qCWarning(lcProfileStore) << "the program links of the deleted profile" << name << "stay in"
+                                  << AppLinks(m_folders.data).path();
     return Outcome::Done;
 }
 

@@ -1,8 +1,15 @@
 // trayicon: keeps an icon in the system tray from which the configuration
-// program can be opened again after it closed.
+// program can be opened again after it closed, and makes the profile follow
+// the program in front.
+#include "devicelink/profileswitch.h"
+#include "platform/busaddresses.h"
 #include "platform/services.h"
 #include "platform/termination.h"
 #include "platform/windowbus.h"
+#include "public/applinks.h"
+#include "tray/mainwindowguard.h"
+#include "tray/profilefollower.h"
+#include "tray/x11activewindow.h"
 
 #include "q5version.h"
 
@@ -13,13 +20,13 @@
 #include <QPainterPath>
 #include <QSystemTrayIcon>
 
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 namespace {
 
-const QString kTitle = QStringLiteral("Velkor_r7_GamingMouseTrayIcon");
+namespace bus = q5::platform::bus;
+
 const QString kProgram = QStringLiteral("q5-gaming-config");
 
 // Drawn rather than loaded, so the tray program needs nothing beside it.
@@ -40,22 +47,29 @@ QIcon MouseIcon()
     return QIcon(pm);
 }
 
-// The window message that asks a window to close.
-constexpr std::uint32_t kCloseMessage = 0x0010;
-
 class TrayEndpointTarget : public QObject
 {
+public:
+    explicit TrayEndpointTarget(q5::MainWindowGuard& guard) : m_guard(guard) {}
+
 protected:
-    // The only request the tray program takes is to close, so scripts and
-    // tests can end it the way they found it: by its title.
+    // A request to close, so scripts and tests can end the tray program the
+    // way they found it: by its title; and the configuration program's word
+    // about its unsaved changes.
     bool event(QEvent* e) override
     {
         if (e->type() != q5::platform::WindowMessageEvent::EventType())
             return QObject::event(e);
-        if (static_cast<q5::platform::WindowMessageEvent*>(e)->message() == kCloseMessage)
+        const auto* m = static_cast<q5::platform::WindowMessageEvent*>(e);
+        if (m->message() == bus::kClose)
             QCoreApplication::quit();
+        else if (m->message() == bus::kUnsavedState)
+            m_guard.OnUnsavedState(m->wParam() != 0);
         return true;
     }
+
+private:
+    q5::MainWindowGuard& m_guard;
 };
 
 } // namespace
@@ -82,15 +96,29 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     q5::platform::QuitOnTerminationSignals();
 
-    TrayEndpointTarget target;
-    q5::platform::BusEndpoint endpoint(kTitle, &target);
+    q5::MainWindowGuard guard;
+    TrayEndpointTarget target(guard);
+    q5::platform::BusEndpoint endpoint(bus::TrayTitle(), &target);
     if (!endpoint.isPublished()) {
         std::fprintf(stderr, "trayicon: already running\n");
         return 0;
     }
 
+    const q5::DataFolder folder(q5::DataFolder::DefaultRoot());
+    q5::X11ActiveWindowSource source;
+    q5::ProfileFollower follower(folder, source, guard, [&folder](const QString& profile) {
+        return q5::ProfileSwitch::MakeCurrent(folder, profile).outcome == q5::ProfileSwitch::Outcome::Done;
+    });
+    // Without X (a Wayland session without XWayland, a bare console) the
+    // icon still works; only the following does not.
+    source.Start();
+
+    QSystemTrayIcon tray(MouseIcon());
     QMenu menu;
     QAction* open = menu.addAction(QStringLiteral("Open Gaming Mouse configuration"));
+    QAction* follow = menu.addAction(QStringLiteral("Switch profiles with the program in front"));
+    follow->setCheckable(true);
+    follow->setChecked(q5::AppLinks(folder).FollowProgramInFront());
     menu.addSeparator();
     QAction* quit = menu.addAction(QStringLiteral("Quit"));
     QObject::connect(open, &QAction::triggered, [] {
@@ -98,9 +126,19 @@ int main(int argc, char** argv)
         if (!q5::platform::StartDetached(program, {}))
             std::fprintf(stderr, "trayicon: could not start %s\n", qPrintable(program));
     });
+    QObject::connect(follow, &QAction::toggled, [&](bool on) {
+        if (q5::AppLinks(folder).SetFollowProgramInFront(on))
+            return;
+        // The menu must not show a choice that is not kept.
+        const QSignalBlocker block(follow);
+        follow->setChecked(!on);
+        tray.showMessage(QStringLiteral("Gaming Mouse"),
+                         QStringLiteral("The setting could not be saved in %1").arg(folder.root()),
+                         QSystemTrayIcon::Warning);
+        std::fprintf(stderr, "trayicon: could not save the setting in %s\n", qPrintable(folder.root()));
+    });
     QObject::connect(quit, &QAction::triggered, &app, &QApplication::quit);
 
-    QSystemTrayIcon tray(MouseIcon());
     tray.setToolTip(QStringLiteral("Gaming Mouse"));
     tray.setContextMenu(&menu);
     QObject::connect(&tray, &QSystemTrayIcon::activated, [open](QSystemTrayIcon::ActivationReason reason) {

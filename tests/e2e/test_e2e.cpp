@@ -15,6 +15,7 @@
 #include "support/xvfb.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QRect>
@@ -23,7 +24,11 @@
 
 #include <gtest/gtest.h>
 
+#include <xcb/xcb.h>
+
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 
 namespace q5::test {
 namespace {
@@ -763,6 +768,148 @@ INSTANTIATE_TEST_SUITE_P(Runs, DisplayGone, ::testing::Values(false, true),
                              return std::string(row.param ? "WithTheLoadingWindowOpen"
                                                           : "WithTheMainWindowIdle");
                          });
+
+// Makes `window` the active one the way a window manager announces it: the
+// root window's _NET_ACTIVE_WINDOW, type WINDOW, format 32.
+::testing::AssertionResult SetActiveWindow(std::uint32_t window)
+{
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return ::testing::AssertionFailure() << "no X display";
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const char* name = "_NET_ACTIVE_WINDOW";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, atom->atom, XCB_ATOM_WINDOW, 32, 1, &window);
+    std::free(atom);
+    // A round trip: the server has handled the change when it answers.
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    xcb_disconnect(c);
+    return ::testing::AssertionSuccess();
+}
+
+// A window of a program of its own: the test window program copied under
+// `path`, so /proc/PID/exe of its process names that path.
+class ProgramWindow
+{
+public:
+    // Puts the program in place.
+    static bool Install(const QString& path)
+    {
+        return QDir().mkpath(QFileInfo(path).absolutePath()) && QFile::copy(S(Q5_TESTWINDOW), path);
+    }
+
+    ProgramWindow(const QString& path, const QProcessEnvironment& env)
+    {
+        m_process.setProcessEnvironment(env);
+        m_process.start(path, {QFileInfo(path).fileName()});
+        if (m_process.waitForReadyRead(10000))
+            m_id = QString::fromUtf8(m_process.readLine()).trimmed().toUInt();
+    }
+    ~ProgramWindow()
+    {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+        m_process.waitForFinished();
+    }
+    std::uint32_t id() const { return m_id; }
+
+private:
+    QProcess m_process;
+    std::uint32_t m_id = 0;
+};
+
+class FollowTheProgramInFront : public EndToEnd
+{
+protected:
+    ~FollowTheProgramInFront() override
+    {
+        platform::WindowBus::Post(kTray, 0x0010);
+        if (!m_tray.waitForFinished(10000))
+            m_tray.kill();
+        m_tray.waitForFinished();
+    }
+
+    // The factory data with a second profile "Arena", linked to the program
+    // games/arena-game; the device host and the tray program running.
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_server.isRunning()) << m_server.errorString().toStdString();
+        PrepareData();
+        ASSERT_TRUE(QFile::copy(*Data().profilePath(S("Default")), *Data().profilePath(S("Arena"))));
+        CIniFile manage(Data().profileManagePath());
+        ASSERT_TRUE(manage.WriteInt(S("PROILE_COUNT"), S("1"), 2));
+        ASSERT_TRUE(manage.WriteString(S("PROILE_LIST"), S("2"), S("Arena")));
+        StartHost();
+
+        m_game = m_config.path() + S("/games/arena-game");
+        m_other = m_config.path() + S("/apps/desktop-app");
+        ASSERT_TRUE(ProgramWindow::Install(m_game));
+        ASSERT_TRUE(ProgramWindow::Install(m_other));
+        QProcess q5ctl;
+        q5ctl.setProcessEnvironment(Env());
+        q5ctl.start(kBin + S("/q5ctl"), {S("profile"), S("link"), S("Arena"), m_game});
+        ASSERT_TRUE(q5ctl.waitForFinished(10000));
+        ASSERT_EQ(q5ctl.exitCode(), 0) << q5ctl.readAllStandardError().toStdString();
+
+        m_tray.setProcessEnvironment(Env());
+        m_tray.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_tray.start(kBin + S("/trayicon"), {});
+        ASSERT_TRUE(m_tray.waitForStarted());
+        ASSERT_TRUE(WaitFor([] { return platform::WindowBus::Find(kTray); }));
+    }
+
+    QString DeviceProfile() { return DeviceState().GetString(S("Device"), S("Profile")); }
+
+    QProcess m_tray;
+    QString m_game;
+    QString m_other;
+};
+
+TEST_F(FollowTheProgramInFront, LinkedProgramBringsItsProfileAndAnyOtherTheOneBefore)
+{
+    ProgramWindow game(m_game, Env());
+    ProgramWindow other(m_other, Env());
+    ASSERT_NE(game.id(), 0u);
+    ASSERT_NE(other.id(), 0u);
+
+    ASSERT_TRUE(SetActiveWindow(game.id()));
+    ASSERT_TRUE(WaitFor([&] { return DeviceProfile() == S("Arena"); }, 20000));
+    EXPECT_EQ(CurrentProfileName(Data()), S("Arena"));
+
+    ASSERT_TRUE(SetActiveWindow(other.id()));
+    ASSERT_TRUE(WaitFor([&] { return DeviceProfile() == S("Default"); }, 20000));
+    EXPECT_EQ(CurrentProfileName(Data()), S("Default"));
+}
+
+TEST_F(FollowTheProgramInFront, UnsavedChangesHoldTheSwitchUntilApplied)
+{
+    ProgramWindow game(m_game, Env());
+    const QRect main = StartMainWindow();
+    ASSERT_FALSE(main.isEmpty());
+
+    // An edit, not applied: button 2 gets the ninth entry of its menu.
+    Click(MainControl(main, S("MOUSEBUTTONPOS"), 1));
+    const QRect menu = WaitForWindow(S("bmpMenu"));
+    Click(QPoint(menu.x() + menu.width() / 2, menu.y() + 8 * 16 + 8));
+    EXPECT_TRUE(WaitFor([] { return !WindowRect(S("bmpMenu")); }));
+
+    ASSERT_TRUE(SetActiveWindow(game.id()));
+    // Well past the debounce and the tray program's question.
+    QThread::msleep(1500);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(CurrentProfileName(Data()), S("Default")) << "the edit would have been lost";
+
+    Click(MainControl(main, S("BUTTONPOS"), 5)); // Apply
+    ASSERT_TRUE(WaitFor([&] { return CurrentProfileName(Data()) == S("Arena"); }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return DeviceProfile() == S("Arena"); }, 20000));
+    // The edit was saved to the profile it was made in.
+    EXPECT_NE(CIniFile(*Data().profilePath(S("Default"))).GetInt(S("ButtonAssigned0_2"), S("ButtonFunc"), -1),
+              CIniFile(*Data().profilePath(S("Arena"))).GetInt(S("ButtonAssigned0_2"), S("ButtonFunc"), -1));
+}
 
 } // namespace
 } // namespace q5::test

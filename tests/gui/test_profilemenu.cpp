@@ -203,11 +203,12 @@ TEST_F(ProfileMenuTest, OpensAtItsPositionWithEveryProfile)
     Open();
     EXPECT_TRUE(m_menu->isVisible());
     EXPECT_EQ(m_menu->pos(), QPoint(100, 50));
-    EXPECT_EQ(m_menu->size(), QSize(212, 232));
+    EXPECT_EQ(m_menu->size(), QSize(304, 232));
     EXPECT_EQ(m_menu->NewButton()->GetCaption(), S("New profile"));
     EXPECT_EQ(m_menu->ImportButton()->GetCaption(), S("Import"));
+    EXPECT_EQ(m_menu->ProgramsButton()->GetCaption(), S("Programs…"));
     EXPECT_EQ(m_menu->NewButton()->TextAlign(), 1);
-    EXPECT_EQ(List()->geometry(), QRect(10, 12, 192, 176));
+    EXPECT_EQ(List()->geometry(), QRect(10, 12, 284, 176));
     EXPECT_EQ(Shown(), (QStringList{S("Default"), S("Game"), S("Work"), S("Arena")}));
     EXPECT_EQ(List()->BackgroundColor(), QColor(0, 0, 0));
     EXPECT_EQ(List()->HighlightColor(), QColor(0x4F, 0x18, 0x80));

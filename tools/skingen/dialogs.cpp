@@ -151,7 +151,7 @@ SkinWindow ProfileMenuSkin()
 {
     SkinWindow w;
     w.skinName = QStringLiteral("skin_profile_menu");
-    w.size = QSize(212, 232);
+    w.size = QSize(304, 232);
     w.sets.push_back(OneSet(QStringLiteral("profilemenu"), false));
     w.shape = [size = w.size] { return Square(size); };
     w.backdrop = [size = w.size](QPainter& p, int) { PopupBackdrop(p, size); };
@@ -159,7 +159,7 @@ SkinWindow ProfileMenuSkin()
     PositionSection pos{QStringLiteral("BUTTONPOS"), {}};
     pos.controls.push_back({1,
                             QStringLiteral("New"),
-                            {8, 198, 96, 26},
+                            {8, 198, 94, 26},
                             Look::Button,
                             QStringLiteral("New profile"),
                             false,
@@ -167,14 +167,76 @@ SkinWindow ProfileMenuSkin()
                             {s, 1, 14, false, CaptionLayout::Left, 0, {}}});
     pos.controls.push_back({2,
                             QStringLiteral("Import"),
-                            {108, 198, 96, 26},
+                            {105, 198, 94, 26},
                             Look::Button,
                             QStringLiteral("Import a profile"),
                             false,
                             Icon::Import,
                             {s, 2, 14, false, CaptionLayout::Left, 0, {}}});
     pos.controls.push_back(
-        {3, QStringLiteral("Profiles"), {10, 12, 192, 176}, Look::ListFrame, QStringLiteral("Profiles")});
+        {3, QStringLiteral("Profiles"), {10, 12, 284, 176}, Look::ListFrame, QStringLiteral("Profiles")});
+    pos.controls.push_back({4,
+                            QStringLiteral("Programs"),
+                            {202, 198, 94, 26},
+                            Look::Button,
+                            QStringLiteral("Programs that switch to the selected profile"),
+                            false,
+                            Icon::ChevronRight,
+                            {s, 3, 14, false, CaptionLayout::Left, 0, {}}});
+    w.positions.push_back(pos);
+    return w;
+}
+
+SkinWindow ProgramsSkin()
+{
+    SkinWindow w;
+    w.skinName = QStringLiteral("skin_programs");
+    w.size = QSize(360, 262);
+    w.sets.push_back(OneSet(QStringLiteral("programs"), true));
+    w.shape = [size = w.size] { return Rounded(size, 10); };
+    w.backdrop = [size = w.size](QPainter& p, int) {
+        const QPainterPath shape = Rounded(size, 10);
+        PaintBody(p, shape, QRect(QPoint(0, 0), size));
+        PaintTitleBand(p, shape, 40);
+    };
+    const QString s = QStringLiteral("STRING_PROGRAMS");
+    PositionSection pos{QStringLiteral("BUTTONPOS"), {}};
+    pos.controls.push_back({1,
+                            QStringLiteral("Add"),
+                            {12, 224, 96, 26},
+                            Look::Button,
+                            QStringLiteral("Link a program to this profile"),
+                            false,
+                            Icon::Plus,
+                            {s, 1, 14, false, CaptionLayout::Left, 0, {}}});
+    pos.controls.push_back({2,
+                            QStringLiteral("Remove"),
+                            {114, 224, 96, 26},
+                            Look::Button,
+                            QStringLiteral("Remove the selected program"),
+                            false,
+                            Icon::Trash,
+                            {s, 2, 14, false, CaptionLayout::Left, 0, {}}});
+    pos.controls.push_back({3,
+                            QStringLiteral("Close"),
+                            {252, 224, 96, 26},
+                            Look::Primary,
+                            QStringLiteral("Close"),
+                            false,
+                            Icon::None,
+                            {s, 3, 14, false, CaptionLayout::Centred, 0, {}}});
+    pos.controls.push_back(
+        {4, QStringLiteral("Programs"), {12, 50, 336, 164}, Look::ListFrame, QStringLiteral("Programs")});
+    // The program puts the profile's name into the heading; a long name
+    // stands in for it.
+    pos.controls.push_back({5,
+                            QStringLiteral("Heading"),
+                            {14, 8, 332, 26},
+                            Look::Static,
+                            QStringLiteral("Heading"),
+                            false,
+                            Icon::None,
+                            {s, 5, 15, true, CaptionLayout::Left, 0, {}}});
     w.positions.push_back(pos);
     return w;
 }

@@ -222,6 +222,28 @@ one.</p>
       cannot be renamed or deleted; switch to another one first.</li>
 </ul>
 
+<h2 id="programs">A profile for each game</h2>
+<p>A profile can follow the program you work in. Select a profile in the list and click
+<span class="ui">Programs…</span>; there, <span class="ui">Add…</span> picks a program file (games and other
+programs usually live in <code>/usr/bin</code>, <code>/usr/games</code> or the folder you installed them in) and
+<span class="ui">Remove</span> takes the selected one off the list. A program belongs to one profile; adding
+it to another moves it there.</p>
+<ul>
+  <li>When a window of a linked program comes to the front, its profile becomes current and the mouse takes
+      it over. When you switch to any other program, the profile you had before comes back.</li>
+  <li>A window has to stay in front for a moment (0.3 seconds) before anything changes, so passing through
+      windows with Alt+Tab changes nothing.</li>
+  <li>While this program has changes you have not applied, the profile does not change: your changes would be
+      lost. It changes once you press <span class="ui">Apply</span> or close the program.</li>
+  <li>If you choose another profile yourself while a linked program is in front, your choice stays when you
+      leave it.</li>
+  <li>The switching is done by the tray icon's program, which keeps running after this window closes. Its menu
+      entry <span class="ui">Switch profiles with the program in front</span> turns it off and on.</li>
+  <li>From a terminal, or bound to a key: <code>q5ctl profile use NAME</code> makes a profile current and
+      waits until the mouse has taken it over; <code>q5ctl profile link NAME PROGRAM</code>,
+      <code>unlink</code> and <code>links</code> manage the same list as <span class="ui">Programs…</span>.</li>
+</ul>
+
 <h2>Apply and the device service</h2>
 <p>This program does not talk to the mouse itself. <span class="ui">Apply</span> saves the profile and your
 desktop's pointer settings, then asks the <b>device service</b> (the program <code>devicehost</code>) to
@@ -254,7 +276,8 @@ it holds your profiles and macros). On its next start the program makes the fold
 <h2>Where your settings are kept</h2>
 <p>In <code>~/.config/Q5/Gaming Mouse/</code> (or under <code>$XDG_CONFIG_HOME</code>): one file per profile in
 <code>Profiles/</code>, one file per macro in <code>Macros/</code>, and the lists of both in
-<code>profile_manage.ini</code> and <code>macro_manage.ini</code>. On the first start the program puts a
+<code>profile_manage.ini</code> and <code>macro_manage.ini</code>; the programs linked to profiles in
+<code>app_profiles.ini</code>. On the first start the program puts a
 profile named <i>Default</i> there.</p>
 
 </main>

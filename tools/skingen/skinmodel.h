@@ -199,6 +199,7 @@ SkinWindow MacroEditorSkin();
 SkinWindow SingleKeySkin();
 SkinWindow EditMenuSkin();
 SkinWindow ProfileMenuSkin();
+SkinWindow ProgramsSkin();
 SkinWindow DpiSkin();
 SkinWindow ColourSkin();
 SkinWindow WarningSkin();

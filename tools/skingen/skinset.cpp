@@ -12,6 +12,7 @@ std::vector<SkinWindow> AllWindows()
     windows.push_back(SingleKeySkin());
     windows.push_back(EditMenuSkin());
     windows.push_back(ProfileMenuSkin());
+    windows.push_back(ProgramsSkin());
     windows.push_back(DpiSkin());
     windows.push_back(ColourSkin());
     windows.push_back(WarningSkin());

@@ -134,6 +134,18 @@ std::vector<StringSection> BuildTable()
                      {
                          {1, QStringLiteral("New profile")},
                          {2, QStringLiteral("Import")},
+                         {3, QStringLiteral("Programs…")},
+                     }});
+
+    // The programs linked to a profile. 4 is the heading with the profile's
+    // name for %1; 5 the same heading, with a long name, for the fit check.
+    table.push_back({QStringLiteral("STRING_PROGRAMS"),
+                     {
+                         {1, QStringLiteral("Add…")},
+                         {2, QStringLiteral("Remove")},
+                         {3, QStringLiteral("Close")},
+                         {4, QStringLiteral("Programs for “%1”")},
+                         {5, QStringLiteral("Programs for “Evening shooter”")},
                      }});
 
     // Messages say what happened and what the user can do. Kind 2 boxes ask a
@@ -175,6 +187,8 @@ std::vector<StringSection> BuildTable()
                                  "profile folder can be written to, then try again.")},
              {23, QStringLiteral("The macro could not be saved. Check that the data folder can be written "
                                  "to and has free space, then save again.")},
+             {24, QStringLiteral("The list of programs could not be saved. Check that the disk has room and "
+                                 "that the data folder can be written to, then try again.")},
          }});
 
     // Every code a menu offers or a label can show. The headers 1, 7, 18, 26

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+namespace q5 {
+
+// Where the tray program learns which program the user works in. One source
+// per kind of desktop; the tray program picks the one that runs.
+class ActiveProgramSource : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    // Starts watching; false, with a log line, when there is nothing to watch.
+    virtual bool Start() = 0;
+
+signals:
+    // The executable of the program whose window is now in front, as a full
+    // path; empty when no window is active or its program cannot be told.
+    void activeProgramChanged(const QString& program);
+};
+
+// Whether the configuration program holds changes the user has not applied.
+// A switch loads another profile into it and would throw them away.
+class UnsavedChangesGuard : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+    using Answer = std::function<void(bool unsaved)>;
+
+    // Calls `answer` once, at once or later.
+    virtual void Ask(Answer answer) = 0;
+
+signals:
+    // The changes an earlier answer reported are applied, or the program is
+    // gone: a held switch may go ahead.
+    void cleared();
+};
+
+} // namespace q5

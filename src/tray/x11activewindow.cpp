@@ -1,0 +1,139 @@
+#include "tray/x11activewindow.h"
+
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QSocketNotifier>
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+Q_LOGGING_CATEGORY(lcActiveWindow, "q5.tray.activewindow", QtWarningMsg)
+
+namespace q5 {
+
+namespace {
+
+xcb_atom_t InternAtom(xcb_connection_t* c, const char* name)
+{
+    const auto cookie = xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookie, nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : XCB_ATOM_NONE;
+    std::free(reply);
+    return atom;
+}
+
+// The first 32-bit value of a property of the given type.
+std::optional<std::uint32_t> Card32Property(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property,
+                                            xcb_atom_t type)
+{
+    const auto cookie = xcb_get_property(c, 0, window, property, type, 0, 1);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
+    std::optional<std::uint32_t> value;
+    if (reply && reply->format == 32 && reply->type == type && xcb_get_property_value_length(reply) >= 4)
+        value = *static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+    std::free(reply);
+    return value;
+}
+
+} // namespace
+
+struct X11ActiveWindowSource::Connection
+{
+    xcb_connection_t* c = nullptr;
+    xcb_window_t root = XCB_WINDOW_NONE;
+    xcb_atom_t activeWindow = XCB_ATOM_NONE;
+    xcb_atom_t pid = XCB_ATOM_NONE;
+    std::unique_ptr<QSocketNotifier> notifier;
+
+    ~Connection()
+    {
+        notifier.reset();
+        if (c)
+            xcb_disconnect(c);
+    }
+};
+
+X11ActiveWindowSource::X11ActiveWindowSource(QObject* parent) : ActiveProgramSource(parent) {}
+
+X11ActiveWindowSource::~X11ActiveWindowSource() = default;
+
+bool X11ActiveWindowSource::Start()
+{
+    auto x = std::make_unique<Connection>();
+    int screenNumber = 0;
+    x->c = xcb_connect(nullptr, &screenNumber);
+    if (xcb_connection_has_error(x->c)) {
+        qCWarning(lcActiveWindow) << "no X display to watch; profiles do not follow the program in front";
+        return false;
+    }
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(x->c));
+    for (int i = 0; i < screenNumber && it.rem; ++i)
+        xcb_screen_next(&it);
+    if (!it.rem)
+        return false;
+    x->root = it.data->root;
+    x->activeWindow = InternAtom(x->c, "_NET_ACTIVE_WINDOW");
+    x->pid = InternAtom(x->c, "_NET_WM_PID");
+    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(x->c, x->root, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(x->c);
+    x->notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(x->c), QSocketNotifier::Read);
+    connect(x->notifier.get(), &QSocketNotifier::activated, this, &X11ActiveWindowSource::ReadEvents);
+    m_x = std::move(x);
+    Refresh();
+    return true;
+}
+
+void X11ActiveWindowSource::ReadEvents()
+{
+    bool changed = false;
+    while (xcb_generic_event_t* event = xcb_poll_for_event(m_x->c)) {
+        if ((event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY) {
+            const auto* property = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+            changed = changed || (property->window == m_x->root && property->atom == m_x->activeWindow);
+        }
+        std::free(event);
+    }
+    if (xcb_connection_has_error(m_x->c)) {
+        // The server went away (the session ends); nothing more will come.
+        qCWarning(lcActiveWindow) << "the X connection was lost";
+        m_x->notifier->setEnabled(false);
+        return;
+    }
+    if (changed)
+        Refresh();
+}
+
+void X11ActiveWindowSource::Refresh()
+{
+    QString program;
+    const auto window = Card32Property(m_x->c, m_x->root, m_x->activeWindow, XCB_ATOM_WINDOW);
+    if (window && *window != XCB_WINDOW_NONE) {
+        if (const auto pid = Card32Property(m_x->c, *window, m_x->pid, XCB_ATOM_CARDINAL))
+            program = ExecutableOf(*pid);
+    }
+    if (m_announced && program == m_last)
+        return;
+    m_announced = true;
+    m_last = program;
+    qCDebug(lcActiveWindow) << "in front:" << (program.isEmpty() ? QStringLiteral("(unknown)") : program);
+    emit activeProgramChanged(program);
+}
+
+QString X11ActiveWindowSource::ExecutableOf(qint64 pid)
+{
+    if (pid <= 0)
+        return QString();
+    QString target = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
+    // A program replaced on disk while it runs (an update) keeps its path.
+    const QString deleted = QStringLiteral(" (deleted)");
+    if (target.endsWith(deleted))
+        target.chop(deleted.size());
+    return target;
+}
+
+} // namespace q5

@@ -1,0 +1,188 @@
+#include "devicelink/profileswitch.h"
+#include "platform/platformtest.h"
+#include "public/applinks.h"
+#include "public/profilemanage.h"
+#include "support/testsupport.h"
+#include "tray/activeprogram.h"
+#include "tray/profilefollower.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace q5;
+
+namespace {
+
+QString S(const char* s)
+{
+    return QString::fromUtf8(s);
+}
+
+// The active-window changes a test scripts.
+class ScriptedSource : public ActiveProgramSource
+{
+public:
+    bool Start() override { return true; }
+    void Show(const QString& program) { emit activeProgramChanged(program); }
+};
+
+// The configuration program's unsaved changes, as a test sets them.
+class ScriptedGuard : public UnsavedChangesGuard
+{
+public:
+    void Ask(Answer answer) override
+    {
+        ++asked;
+        answer(unsaved);
+    }
+    void Apply()
+    {
+        unsaved = false;
+        emit cleared();
+    }
+    bool unsaved = false;
+    int asked = 0;
+};
+
+void Spin(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+const QString kArenaGame = S("/opt/games/arena");
+const QString kRacingGame = S("/opt/games/racer");
+const QString kEditor = S("/usr/bin/editor");
+
+class FollowerTest : public ::testing::Test
+{
+protected:
+    FollowerTest()
+        : folder(m_dir.root()), follower(folder, source, guard, [this](const QString& profile) {
+              switched.append(profile);
+              return ProfileSwitch::MakeCurrent(folder, profile).outcome == ProfileSwitch::Outcome::Done;
+          })
+    {
+        test::EnsureApplication();
+        test::WriteFile(m_dir.file(S("profile_manage.ini")),
+                        "[PROILE_COUNT]\n1=3\n[PROILE_LIST]\n1=Default\n2=Arena\n3=Racing\n"
+                        "[CURRENT_PROFILE]\n1=Default\n");
+        // Programs that need not exist: a link keeps a missing file's path.
+        AppLinks links(folder);
+        EXPECT_EQ(links.Link(S("Arena"), kArenaGame), AppLinks::Outcome::Done);
+        EXPECT_EQ(links.Link(S("Racing"), kRacingGame), AppLinks::Outcome::Done);
+        QObject::connect(&follower, &ProfileFollower::decided, [this] { ++decisions; });
+    }
+
+    // Brings a program to the front and waits until the follower decided.
+    void Front(const QString& program)
+    {
+        const int before = decisions;
+        source.Show(program);
+        ASSERT_TRUE(test::WaitFor([&] { return decisions > before; }));
+    }
+    QString Current() const { return CurrentProfileName(folder); }
+
+    test::ScopedRuntimeDir m_runtime; // the switch's posts reach no real program
+    test::TempDataFolder m_dir;
+    DataFolder folder;
+    ScriptedSource source;
+    ScriptedGuard guard;
+    QStringList switched;
+    int decisions = 0;
+    ProfileFollower follower;
+};
+
+TEST_F(FollowerTest, LinkedProgramSwitchesAndAnyOtherBringsTheDesktopProfileBack)
+{
+    Front(kEditor);
+    EXPECT_TRUE(switched.isEmpty()) << "an unlinked program with no switch in force changes nothing";
+
+    Front(kArenaGame);
+    EXPECT_EQ(Current(), S("Arena"));
+    EXPECT_EQ(follower.restoreProfile(), S("Default"));
+
+    // From one game to the next: the desktop profile stays the one to return
+    // to, not the game passed on the way.
+    Front(kRacingGame);
+    EXPECT_EQ(Current(), S("Racing"));
+    Front(S("")); // a window without a known program counts as unlinked
+    EXPECT_EQ(Current(), S("Default"));
+    EXPECT_EQ(switched, (QStringList{S("Arena"), S("Racing"), S("Default")}));
+    EXPECT_TRUE(follower.restoreProfile().isEmpty());
+}
+
+TEST_F(FollowerTest, WindowInFrontForLessThanTheDebounceSwitchesNothing)
+{
+    QElapsedTimer clock;
+    clock.start();
+    source.Show(kArenaGame);
+    Spin(ProfileFollower::kDebounceMs / 3);
+    source.Show(kEditor);
+    Spin(ProfileFollower::kDebounceMs / 3);
+    source.Show(kRacingGame);
+    Spin(ProfileFollower::kDebounceMs / 3);
+    Front(kEditor);
+    EXPECT_TRUE(switched.isEmpty());
+    EXPECT_EQ(decisions, 1) << "one decision, for the window that stayed";
+    EXPECT_GE(clock.elapsed(), ProfileFollower::kDebounceMs);
+    EXPECT_EQ(Current(), S("Default"));
+}
+
+TEST_F(FollowerTest, UnsavedChangesHoldTheSwitchUntilApplied)
+{
+    guard.unsaved = true;
+    Front(kArenaGame);
+    EXPECT_TRUE(switched.isEmpty());
+    EXPECT_TRUE(follower.holding());
+    EXPECT_EQ(Current(), S("Default"));
+
+    // Applied: the held switch goes, for the program still in front.
+    guard.Apply();
+    EXPECT_EQ(switched, QStringList{S("Arena")});
+    EXPECT_EQ(Current(), S("Arena"));
+
+    // Unsaved again on the way back: held, and when the user is back in the
+    // game by the time the changes are applied, nothing is left to do.
+    guard.unsaved = true;
+    Front(kEditor);
+    EXPECT_TRUE(follower.holding());
+    Front(kArenaGame);
+    guard.Apply();
+    EXPECT_EQ(switched, QStringList{S("Arena")});
+    EXPECT_EQ(Current(), S("Arena"));
+}
+
+TEST_F(FollowerTest, ProfileTheUserChoseMeanwhileStays)
+{
+    Front(kArenaGame);
+    ASSERT_EQ(Current(), S("Arena"));
+    // The user picks Racing in the profile menu while the game is in front.
+    ASSERT_EQ(ProfileSwitch::MakeCurrent(folder, S("Racing")).outcome, ProfileSwitch::Outcome::Done);
+    Front(kEditor);
+    EXPECT_EQ(Current(), S("Racing"));
+    EXPECT_TRUE(follower.restoreProfile().isEmpty());
+}
+
+TEST_F(FollowerTest, NothingSwitchesWhenTurnedOffOrTheProfileIsGone)
+{
+    ASSERT_TRUE(AppLinks(folder).SetFollowProgramInFront(false));
+    Front(kArenaGame);
+    EXPECT_TRUE(switched.isEmpty());
+    EXPECT_EQ(guard.asked, 0);
+
+    ASSERT_TRUE(AppLinks(folder).SetFollowProgramInFront(true));
+    // A link left to a profile the list no longer holds (edited by hand).
+    ASSERT_EQ(AppLinks(folder).Link(S("Gone"), kArenaGame), AppLinks::Outcome::Done);
+    Front(kEditor);
+    Front(kArenaGame);
+    EXPECT_TRUE(switched.isEmpty());
+    EXPECT_EQ(Current(), S("Default"));
+}
+
+} // namespace

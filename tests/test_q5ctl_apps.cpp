@@ -1,0 +1,153 @@
+// q5ctl profile use, link, unlink and links, against the real device-host
+// stand-in and real files.
+#include "platform/platformtest.h"
+#include "platform/windowbus.h"
+#include "public/inifile.h"
+#include "public/profilemanage.h"
+#include "support/testsupport.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+using namespace q5;
+
+namespace {
+
+QString S(const char* s)
+{
+    return QString::fromUtf8(s);
+}
+
+class Q5ctlApps : public ::testing::Test
+{
+protected:
+    Q5ctlApps() : folder(m_dir.root())
+    {
+        test::EnsureApplication();
+        test::WriteFile(
+            m_dir.file(S("profile_manage.ini")),
+            "[PROILE_COUNT]\n1=2\n[PROILE_LIST]\n1=Default\n2=Arena\n[CURRENT_PROFILE]\n1=Default\n"
+            "[MOUSE_PLUG_IN]\n1=1\n");
+        test::WriteFile(m_dir.file(S("Profiles/Arena.ini")), "[Setting]\nProfile=1\n");
+    }
+    ~Q5ctlApps() override
+    {
+        if (m_host.state() != QProcess::NotRunning) {
+            m_host.terminate();
+            m_host.waitForFinished(10000);
+        }
+    }
+
+    void StartHost(const QStringList& extra = {})
+    {
+        m_host.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_host.start(S(Q5_BIN_DIR "/devicehost"),
+                     QStringList{S("--data"), m_dir.root(), S("--answer-delay"), S("0")} + extra);
+        ASSERT_TRUE(m_host.waitForStarted());
+        ASSERT_TRUE(test::WaitFor([] { return platform::WindowBus::Find(S("VELKOR_R7_GamingMouseHid")); }));
+    }
+
+    // Runs q5ctl on the test's data folder to its end, pumping our event loop
+    // meanwhile so our endpoints receive.
+    int Run(const QStringList& args, QString* err = nullptr, QString* out = nullptr)
+    {
+        QProcess p;
+        p.start(S(Q5_BIN_DIR "/q5ctl"), QStringList{S("--data"), m_dir.root()} + args);
+        EXPECT_TRUE(p.waitForStarted());
+        test::WaitFor([&] { return p.state() == QProcess::NotRunning; }, 30000);
+        if (err)
+            *err = QString::fromUtf8(p.readAllStandardError());
+        if (out)
+            *out = QString::fromUtf8(p.readAllStandardOutput());
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+
+    QString DeviceProfile() const
+    {
+        return CIniFile(m_dir.file(S("device-state.ini"))).GetString(S("Device"), S("Profile"));
+    }
+
+    test::ScopedRuntimeDir m_runtime;
+    test::TempDataFolder m_dir;
+    DataFolder folder;
+    QProcess m_host;
+};
+
+TEST_F(Q5ctlApps, UseWaitsForTheHostAndTellsTheProgram)
+{
+    StartHost();
+    test::MessageRecorder program;
+    platform::BusEndpoint endpoint(S("Q5_Gaming_Config"), &program);
+    ASSERT_TRUE(endpoint.isPublished());
+
+    QString err;
+    EXPECT_EQ(Run({S("profile"), S("use"), S("Arena")}, &err), 0) << err.toStdString();
+    EXPECT_EQ(CurrentProfileName(folder), S("Arena"));
+    EXPECT_EQ(DeviceProfile(), S("Arena")) << "the host had answered before q5ctl ended";
+    ASSERT_TRUE(test::WaitFor([&] { return !program.received.empty(); }));
+    EXPECT_EQ(program.received[0].message, 13332u);
+}
+
+TEST_F(Q5ctlApps, UseSaysWhyWhenTheHostIsAbsentOrSilent)
+{
+    QString err;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(Run({S("profile"), S("use"), S("Arena")}, &err), 1);
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_TRUE(err.contains(S("no device host is running"))) << err.toStdString();
+    // The profile is current all the same: the host takes it when it starts.
+    EXPECT_EQ(CurrentProfileName(folder), S("Arena"));
+
+    StartHost({S("--never-answer")});
+    EXPECT_EQ(Run({S("profile"), S("use"), S("Default")}, &err), 1);
+    EXPECT_TRUE(err.contains(S("did not answer within 2 seconds"))) << err.toStdString();
+    EXPECT_EQ(CurrentProfileName(folder), S("Default"));
+}
+
+TEST_F(Q5ctlApps, NamesThatCannotBeProfilesAreRefused)
+{
+    const struct
+    {
+        QStringList args;
+        const char* says;
+    } rows[] = {
+        {{S("profile"), S("use"), S("../Arena")}, "cannot be a profile name"},
+        {{S("profile"), S("use"), S("Missing")}, "there is no profile 'Missing'"},
+        {{S("profile"), S("link"), S("../../x"), S("/usr/bin/true")}, "cannot be a profile name"},
+        {{S("profile"), S("link"), S("Missing"), S("/usr/bin/true")}, "there is no profile"},
+        {{S("profile"), S("link"), S("Arena"), S("bin/true")}, "not a full path"},
+        {{S("profile"), S("unlink"), S("Arena"), S("/usr/bin/true")}, "is not linked"},
+        {{S("profile"), S("links"), S("a/b")}, "cannot be a profile name"},
+    };
+    for (const auto& row : rows) {
+        QString err;
+        EXPECT_EQ(Run(row.args, &err), 1) << row.args.join(u' ').toStdString();
+        EXPECT_TRUE(err.contains(S(row.says))) << err.toStdString();
+    }
+    EXPECT_EQ(CurrentProfileName(folder), S("Default"));
+    EXPECT_FALSE(QFile::exists(m_dir.file(S("app_profiles.ini"))));
+}
+
+TEST_F(Q5ctlApps, LinkUnlinkAndList)
+{
+    const QString game = m_dir.file(S("arena-game"));
+    test::WriteFile(game, "x");
+    QString err, out;
+    EXPECT_EQ(Run({S("profile"), S("link"), S("Arena"), game}, &err), 0) << err.toStdString();
+    EXPECT_EQ(Run({S("profile"), S("link"), S("Default"), S("/opt/not/installed")}, &err), 0);
+    EXPECT_TRUE(err.contains(S("does not exist"))) << err.toStdString();
+
+    EXPECT_EQ(Run({S("profile"), S("links"), S("Arena")}, &err, &out), 0);
+    EXPECT_EQ(out, game + u'\n');
+    EXPECT_EQ(Run({S("profile"), S("links")}, &err, &out), 0);
+    EXPECT_EQ(out, S("Arena\t") + game + S("\nDefault\t/opt/not/installed\n"));
+
+    EXPECT_EQ(Run({S("profile"), S("unlink"), S("Arena"), game}, &err), 0);
+    EXPECT_EQ(Run({S("profile"), S("links"), S("Arena")}, &err, &out), 0);
+    EXPECT_TRUE(out.isEmpty());
+}
+
+} // namespace
