@@ -15,6 +15,9 @@ ProfileFollower::ProfileFollower(DataFolder folder, ActiveProgramSource& source,
     : QObject(parent), m_folder(std::move(folder)), m_guard(guard), m_activate(std::move(activate))
 {
     m_debounce.setSingleShot(true);
+    // A coarse timer may fire up to 5 % early, and a window in front for
+    // 290 ms would switch.
+    m_debounce.setTimerType(Qt::PreciseTimer);
     m_debounce.setInterval(kDebounceMs);
     connect(&m_debounce, &QTimer::timeout, this, &ProfileFollower::Decide);
     connect(&source, &ActiveProgramSource::activeProgramChanged, this, &ProfileFollower::OnActiveProgram);
