@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the screenshots in docs/screenshots/ from the built program on a
 # private Xvfb: the main window, an open menu with its sub-menu, the single-key
-# dialog, both kinds of warning box, the profile menu with its edit menu, and
+# dialog, both kinds of warning box, the profile menu with its edit menu and
+# the programs linked to a profile, and
 # the settings panel on each page with its resolution and colour pop-ups.
 # Usage: tools/screenshots.sh [BUILD_DIR]
 set -euo pipefail
@@ -40,6 +41,9 @@ for name in Default Arena Racing "Office work" Strategy; do
     "$bin/q5ctl" ini set "$data/profile_manage.ini" PROILE_LIST "$n" "$name" >/dev/null
 done
 "$bin/q5ctl" ini set-int "$data/profile_manage.ini" PROILE_COUNT 1 "$n" >/dev/null
+# Two games that switch to Arena (not installed here, so q5ctl notes that).
+"$bin/q5ctl" profile link Arena /usr/games/arena-shooter 2>/dev/null
+"$bin/q5ctl" profile link Arena "/opt/Arena Tournament/bin/arena" 2>/dev/null
 
 # And a few macros for the macro page: each presses and releases A, 100 ms
 # apart (the block value with its checksum).
@@ -122,6 +126,16 @@ sleep 0.4
 "$shot" "$out/profile-edit-menu.png"
 xdotool key Escape
 sleep 0.2
+# The programs of the profile the right click selected.
+read -r bx by <<<"$(control_centre skin_profile_menu BUTTONPOS 4)"
+xdotool mousemove $((px + bx)) $((py + by)) click 1
+xdotool search --sync --onlyvisible --name '^CProgramsDlg$' >/dev/null
+sleep 0.4
+"$shot" "$out/programs-dialog.png" CProgramsDlg
+read -r dx dy <<<"$(window_xy CProgramsDlg)"
+read -r cx cy <<<"$(control_centre skin_programs BUTTONPOS 3)"
+xdotool mousemove $((dx + cx)) $((dy + cy)) click 1 # Close
+sleep 0.3
 click_main BUTTONPOS 16 # a caption: closes the profile menu
 
 # The settings panel out, on each of its pages. The main window moves right
