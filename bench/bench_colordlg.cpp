@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QWindow>
 
+#include "benchmain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -108,14 +110,4 @@ BENCHMARK(BM_ColourDialogPointerMove)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+Q5_BENCHMARK_WIDGETS_MAIN()

@@ -706,11 +706,8 @@ void CVELKORConfigDlg::keyPressEvent(QKeyEvent* event)
 {
     // A dialog would end on Escape and throw the user's changes away; the
     // window ends only through its buttons.
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        event->accept();
-        return;
-    }
-    CSkinWindow::keyPressEvent(event);
+    if (!SwallowEndKeys(event))
+        CSkinWindow::keyPressEvent(event);
 }
 
 void CVELKORConfigDlg::closeEvent(QCloseEvent* event)

@@ -358,15 +358,8 @@ void CLeftDlg::OnMacroListChanged(platform::WParam, platform::LParam)
 void CLeftDlg::keyPressEvent(QKeyEvent* event)
 {
     // The panel never closes by keyboard.
-    switch (event->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        event->accept();
-        return;
-    default:
+    if (!SwallowEndKeys(event))
         CSkinWindow::keyPressEvent(event);
-    }
 }
 
 void CLeftDlg::closeEvent(QCloseEvent* event)

@@ -269,15 +269,8 @@ void CProfileMenu::keyPressEvent(QKeyEvent* event)
 {
     // No default or cancel button: Enter and Escape do nothing rather than
     // end the window.
-    switch (event->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        event->accept();
-        return;
-    default:
+    if (!SwallowEndKeys(event))
         CSkinWindow::keyPressEvent(event);
-    }
 }
 
 void CProfileMenu::OnListRightClick(platform::WParam index, platform::LParam)

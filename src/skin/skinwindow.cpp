@@ -4,6 +4,7 @@
 #include "skin/bitmapbtn.h"
 
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QPainter>
 
 namespace q5 {
@@ -180,6 +181,19 @@ void CSkinWindow::SetBackground(const QPixmap& picture)
 {
     m_background = picture;
     update();
+}
+
+bool CSkinWindow::SwallowEndKeys(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        event->accept();
+        return true;
+    default:
+        return false;
+    }
 }
 
 void CSkinWindow::paintEvent(QPaintEvent*)

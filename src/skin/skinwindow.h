@@ -139,6 +139,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // For windows that have no default or cancel button: swallows Escape,
+    // Return and Enter, which would otherwise end the dialog and whatever the
+    // user had not saved. True when the key was one of them.
+    static bool SwallowEndKeys(QKeyEvent* event);
 
 private:
     SkinSetup m_setup;
