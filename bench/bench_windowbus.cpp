@@ -2,6 +2,7 @@
 // bus_peer process echoes every message back, and each iteration is one round
 // trip, from the post until the reply has been delivered as an event. The
 // median round trip and half of it (one way) are reported as counters.
+#include "platform/busaddresses.h"
 #include "platform/windowbus.h"
 
 #include <QCoreApplication>
@@ -58,8 +59,8 @@ static void BM_PostedRoundTrip(benchmark::State& state)
 {
     QTemporaryDir runtime;
     ::setenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()).constData(), 1);
-    const QString echoTitle = QStringLiteral("VELKOR_R7_GamingMouseHid");
-    const QString replyTitle = QStringLiteral("DLGLoading");
+    const QString echoTitle = bus::DeviceHostTitle();
+    const QString replyTitle = bus::LoadingTitle();
 
     ReplyCounter counter;
     BusEndpoint reply(replyTitle, &counter);
@@ -79,7 +80,7 @@ static void BM_PostedRoundTrip(benchmark::State& state)
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         const std::uint64_t expected = counter.replies + 1;
-        if (!WindowBus::Post(echoTitle, 1246, expected, 0) ||
+        if (!WindowBus::Post(echoTitle, bus::kApplyRequest, expected, 0) ||
             !Pump([&] { return counter.replies >= expected; }, 10000)) {
             state.SkipWithError("a message was lost");
             break;

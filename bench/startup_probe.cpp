@@ -2,13 +2,14 @@
 // Starts PROGRAM RUNS times on the X server of $DISPLAY and measures, for each
 // run, the time from the start to the moment a top-level window titled TITLE
 // is mapped, and the program's resident memory and minor page faults then.
-// Each run is closed by posting 1245 to TITLE on the window bus.
+// Each run is closed by posting close-as-Cancel to TITLE on the window bus.
 //
 // With BARE_PROGRAM, every run also starts that program with the mapped
 // window's width and height as its arguments and measures it the same way
 // (closed by SIGTERM); the two alternate which goes first, so a change of
 // load on the machine weighs on both alike. Prints every run, the medians
 // and the ratio of the two.
+#include "platform/busaddresses.h"
 #include "platform/windowbus.h"
 
 #include <X11/Xlib.h>
@@ -137,7 +138,8 @@ std::optional<Sample> Measure(Display* display, const Target& target)
     }
     if (target.closeByBus) {
         // Close it the way another program would, then wait for the end.
-        for (int i = 0; i < 100 && !q5::platform::WindowBus::Post(QString::fromStdString(target.title), 1245);
+        for (int i = 0; i < 100 && !q5::platform::WindowBus::Post(QString::fromStdString(target.title),
+                                                                  q5::platform::bus::kCloseAsCancel);
              ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
     } else {

@@ -1,4 +1,5 @@
 #include "devicehost/devicehost.h"
+#include "platform/busaddresses.h"
 #include "platform/platformtest.h"
 #include "platform/windowbus.h"
 #include "public/inifile.h"
@@ -28,7 +29,7 @@ QString S(const char* s)
     return QString::fromUtf8(s);
 }
 
-const QString kHost = S("VELKOR_R7_GamingMouseHid");
+const QString kHost = platform::bus::DeviceHostTitle();
 
 class DeviceHostTest : public ::testing::Test
 {
@@ -81,14 +82,14 @@ TEST_F(DeviceHostTest, AnswersAnApplyWithTheProfileItProgrammed)
     ASSERT_TRUE(SaveProfile(r, S("Default"), DataFolder(m_data.root()), w));
 
     test::MessageRecorder loading;
-    platform::BusEndpoint endpoint(S("DLGLoading"), &loading);
+    platform::BusEndpoint endpoint(platform::bus::LoadingTitle(), &loading);
     ASSERT_TRUE(endpoint.isPublished());
     StartHost({S("--answer-delay"), S("0")});
     EXPECT_TRUE(test::WaitFor([&] { return PlugState() == 1; }));
 
-    ASSERT_TRUE(platform::WindowBus::Post(kHost, 1246, 0, 0));
+    ASSERT_TRUE(platform::WindowBus::Post(kHost, platform::bus::kApplyRequest, 0, 0));
     ASSERT_TRUE(test::WaitFor([&] { return !loading.received.empty(); }));
-    EXPECT_EQ(loading.received[0].message, 2026u);
+    EXPECT_EQ(loading.received[0].message, platform::bus::kDeviceDone);
 
     SettingsRecord v{};
     CheckSettings(v, r);
@@ -101,7 +102,7 @@ TEST_F(DeviceHostTest, AnswersAnApplyWithTheProfileItProgrammed)
     EXPECT_EQ(ini.GetInt(S("Button1"), S("Function"), 0), r.groups[2].buttons[0].ButtonFunc);
 
     // The acknowledgement is taken without an answer.
-    ASSERT_TRUE(platform::WindowBus::Post(kHost, 2026, 3, 0));
+    ASSERT_TRUE(platform::WindowBus::Post(kHost, platform::bus::kDeviceDone, platform::bus::kAcknowledge, 0));
     m_host.terminate();
     ASSERT_TRUE(m_host.waitForFinished(10000));
     EXPECT_EQ(m_host.exitStatus(), QProcess::NormalExit);
@@ -114,9 +115,9 @@ TEST_F(DeviceHostTest, AnswersAnApplyWithTheProfileItProgrammed)
 TEST_F(DeviceHostTest, NeverAnswerMeansNoAnswer)
 {
     test::MessageRecorder loading;
-    platform::BusEndpoint endpoint(S("DLGLoading"), &loading);
+    platform::BusEndpoint endpoint(platform::bus::LoadingTitle(), &loading);
     StartHost({S("--never-answer"), S("--answer-delay"), S("0")});
-    ASSERT_TRUE(platform::WindowBus::Post(kHost, 1246, 0, 0));
+    ASSERT_TRUE(platform::WindowBus::Post(kHost, platform::bus::kApplyRequest, 0, 0));
     // Give the host ample time to (wrongly) answer.
     test::WaitFor([&] { return !loading.received.empty(); }, 1500);
     EXPECT_TRUE(loading.received.empty());
@@ -132,7 +133,7 @@ TEST_F(DeviceHostTest, ACurrentProfileNameThatIsNoFileNameIsNotApplied)
     CIniFile(m_data.file(S("profile_manage.ini"))).WriteString(S("CURRENT_PROFILE"), S("1"), S("../outside"));
 
     test::MessageRecorder loading;
-    platform::BusEndpoint endpoint(S("DLGLoading"), &loading);
+    platform::BusEndpoint endpoint(platform::bus::LoadingTitle(), &loading);
     m_host.setProcessChannelMode(QProcess::SeparateChannels);
     m_host.setReadChannel(QProcess::StandardError);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -142,7 +143,7 @@ TEST_F(DeviceHostTest, ACurrentProfileNameThatIsNoFileNameIsNotApplied)
     ASSERT_TRUE(m_host.waitForStarted());
     ASSERT_TRUE(test::WaitFor([] { return platform::WindowBus::Find(kHost); }));
 
-    ASSERT_TRUE(platform::WindowBus::Post(kHost, 1246, 0, 0));
+    ASSERT_TRUE(platform::WindowBus::Post(kHost, platform::bus::kApplyRequest, 0, 0));
     QByteArray log;
     EXPECT_TRUE(test::WaitFor([&] {
         log += m_host.readAllStandardError();

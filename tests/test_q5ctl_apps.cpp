@@ -1,5 +1,6 @@
 // q5ctl profile use, link, unlink and links, against the real device-host
 // stand-in and real files.
+#include "platform/busaddresses.h"
 #include "platform/platformtest.h"
 #include "platform/windowbus.h"
 #include "public/inifile.h"
@@ -46,7 +47,8 @@ protected:
         m_host.start(S(Q5_BIN_DIR "/devicehost"),
                      QStringList{S("--data"), m_dir.root(), S("--answer-delay"), S("0")} + extra);
         ASSERT_TRUE(m_host.waitForStarted());
-        ASSERT_TRUE(test::WaitFor([] { return platform::WindowBus::Find(S("VELKOR_R7_GamingMouseHid")); }));
+        ASSERT_TRUE(
+            test::WaitFor([] { return platform::WindowBus::Find(platform::bus::DeviceHostTitle()); }));
     }
 
     // Runs q5ctl on the test's data folder to its end, pumping our event loop
@@ -79,7 +81,7 @@ TEST_F(Q5ctlApps, UseWaitsForTheHostAndTellsTheProgram)
 {
     StartHost();
     test::MessageRecorder program;
-    platform::BusEndpoint endpoint(S("Q5_Gaming_Config"), &program);
+    platform::BusEndpoint endpoint(platform::bus::MainWindowTitle(), &program);
     ASSERT_TRUE(endpoint.isPublished());
 
     QString err;

@@ -1,3 +1,4 @@
+#include "platform/busaddresses.h"
 #include "platform/platformtest.h"
 #include "platform/windowbus.h"
 #include "support/xvfb.h"
@@ -13,6 +14,7 @@
 #include <vector>
 
 namespace test = q5::test;
+namespace bus = q5::platform::bus;
 using q5::platform::WindowBus;
 using q5::platform::WindowMessageEvent;
 
@@ -56,30 +58,30 @@ TEST_F(Q5ctlBus, GroupAndCloseReachTheMainWindow)
     EXPECT_EQ(Run({S("close")}), 1);
 
     test::MessageRecorder window;
-    q5::platform::BusEndpoint endpoint(S("Q5_Gaming_Config"), &window);
+    q5::platform::BusEndpoint endpoint(bus::MainWindowTitle(), &window);
     ASSERT_TRUE(endpoint.isPublished());
     EXPECT_EQ(Run({S("group"), S("3")}), 0);
     EXPECT_EQ(Run({S("close")}), 0);
     for (const char* bad : {"0", "6", "x"})
         EXPECT_EQ(Run({S("group"), S(bad)}), 2) << bad;
     ASSERT_TRUE(test::WaitFor([&] { return window.received.size() == 2; }));
-    EXPECT_EQ(window.received[0], (test::ReceivedMessage{1249, 3, 0}));
-    EXPECT_EQ(window.received[1], (test::ReceivedMessage{1245, 0, 0}));
+    EXPECT_EQ(window.received[0], (test::ReceivedMessage{bus::kSwitchGroup, 3, 0}));
+    EXPECT_EQ(window.received[1], (test::ReceivedMessage{bus::kCloseAsCancel, 0, 0}));
 }
 
 TEST_F(Q5ctlBus, AFullQueueIsBusyNotAbsent)
 {
     test::MessageRecorder window;
-    q5::platform::BusEndpoint endpoint(S("Q5_Gaming_Config"), &window);
+    q5::platform::BusEndpoint endpoint(bus::MainWindowTitle(), &window);
     ASSERT_TRUE(endpoint.isPublished());
     // Nothing reads while the event loop does not run: fill the queue.
     int posted = 0;
-    while (WindowBus::TryPost(S("Q5_Gaming_Config"), 1, 0, 0) == WindowBus::PostResult::Delivered)
+    while (WindowBus::TryPost(bus::MainWindowTitle(), 1, 0, 0) == WindowBus::PostResult::Delivered)
         ASSERT_LT(++posted, 1000000);
-    ASSERT_EQ(WindowBus::TryPost(S("Q5_Gaming_Config"), 1, 0, 0), WindowBus::PostResult::Busy);
+    ASSERT_EQ(WindowBus::TryPost(bus::MainWindowTitle(), 1, 0, 0), WindowBus::PostResult::Busy);
 
     for (const QStringList& args : {QStringList{S("group"), S("2")}, QStringList{S("close")},
-                                    QStringList{S("post"), S("Q5_Gaming_Config"), S("1")}}) {
+                                    QStringList{S("post"), bus::MainWindowTitle(), S("1")}}) {
         // Waited for without running our event loop, so the queue stays full.
         QProcess p;
         p.start(S(Q5_BIN_DIR "/q5ctl"), args);
@@ -110,14 +112,14 @@ TEST_F(Q5ctlBus, ListenPrintsWhatArrivesAndKnowsWhenToStop)
 {
     QProcess listen;
     listen.start(S(Q5_BIN_DIR "/q5ctl"),
-                 {S("listen"), S("DLGLoading"), S("--count"), S("2"), S("--timeout"), S("30")});
-    ASSERT_TRUE(test::WaitFor([] { return WindowBus::Find(S("DLGLoading")); }));
-    ASSERT_TRUE(WindowBus::Post(S("DLGLoading"), 2026, 1, 0));
-    ASSERT_TRUE(WindowBus::Post(S("DLGLoading"), 7, 8, -4));
+                 {S("listen"), bus::LoadingTitle(), S("--count"), S("2"), S("--timeout"), S("30")});
+    ASSERT_TRUE(test::WaitFor([] { return WindowBus::Find(bus::LoadingTitle()); }));
+    ASSERT_TRUE(WindowBus::Post(bus::LoadingTitle(), bus::kDeviceDone, 1, 0));
+    ASSERT_TRUE(WindowBus::Post(bus::LoadingTitle(), 7, 8, -4));
     ASSERT_TRUE(listen.waitForFinished(30000));
     EXPECT_EQ(listen.exitCode(), 0);
-    EXPECT_EQ(QString::fromUtf8(listen.readAllStandardOutput()), S("2026 1 0\n7 8 -4\n"));
-    EXPECT_FALSE(WindowBus::Find(S("DLGLoading"))) << "the title is gone with the listener";
+    EXPECT_EQ(QString::fromUtf8(listen.readAllStandardOutput()), S("%1 1 0\n7 8 -4\n").arg(bus::kDeviceDone));
+    EXPECT_FALSE(WindowBus::Find(bus::LoadingTitle())) << "the title is gone with the listener";
 
     QString err;
     EXPECT_EQ(Run({S("listen"), S("Quiet"), S("--count"), S("1"), S("--timeout"), S("0")}, nullptr, &err), 1);

@@ -1,3 +1,4 @@
+#include "platform/busaddresses.h"
 #include "platform/windowbus.h"
 
 #include <QCoreApplication>
@@ -10,7 +11,7 @@
 
 namespace {
 
-const QString kTitle = QStringLiteral("Velkor_r7_GamingMouseTrayIcon");
+const QString kTitle = q5::platform::bus::TrayTitle();
 
 bool WaitFound(bool wanted)
 {
@@ -46,7 +47,7 @@ TEST(TrayIcon, PublishesItsTitleOnceAndLeavesCleanly)
     EXPECT_EQ(tray.state(), QProcess::Running);
 
     // A posted close ends it cleanly.
-    ASSERT_TRUE(q5::platform::WindowBus::Post(kTitle, 0x0010));
+    ASSERT_TRUE(q5::platform::WindowBus::Post(kTitle, q5::platform::bus::kClose));
     ASSERT_TRUE(tray.waitForFinished(10000));
     EXPECT_EQ(tray.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(tray.exitCode(), 0);

@@ -10,6 +10,11 @@
 // post each other. Other programs (the device host, the tray program, q5ctl,
 // scripts) rely on these values, so they live here once; docs/window-bus.md
 // lists the same for programs written in other languages.
+//
+// The key hook's reports (1034 keys, 5121 mouse buttons) never travel on the
+// bus: the hook library runs inside the program that loads it and calls back
+// into it, so they live with the library's other entry points in hookapi.h,
+// which the library includes without Qt.
 
 namespace q5::platform::bus {
 

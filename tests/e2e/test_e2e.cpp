@@ -2,6 +2,7 @@
 // device-host stand-in and the key-hook library, driven with XTest through
 // xdotool the way a user would drive them.
 #include "macros/macromodel.h"
+#include "platform/busaddresses.h"
 #include "platform/platformtest.h"
 #include "platform/singleinstance.h"
 #include "platform/windowbus.h"
@@ -38,9 +39,9 @@ QString S(const char* s)
     return QString::fromUtf8(s);
 }
 
-const QString kMain = S("Q5_Gaming_Config");
-const QString kHost = S("VELKOR_R7_GamingMouseHid");
-const QString kTray = S("Velkor_r7_GamingMouseTrayIcon");
+const QString kMain = platform::bus::MainWindowTitle();
+const QString kHost = platform::bus::DeviceHostTitle();
+const QString kTray = platform::bus::TrayTitle();
 const QString kBin = S(Q5_BIN_DIR);
 const QString kEditMenu = S("CEditMenuDialog");
 
@@ -153,14 +154,14 @@ protected:
     ~EndToEnd() override
     {
         if (m_program.state() != QProcess::NotRunning) {
-            platform::WindowBus::Post(kMain, 1245);
+            platform::WindowBus::Post(kMain, platform::bus::kCloseAsCancel);
             if (!m_program.waitForFinished(10000))
                 m_program.kill();
             m_program.waitForFinished();
         }
         // Closing the program starts the tray program; end it by its title.
         WaitFor([] { return platform::WindowBus::Find(kTray); }, 2000);
-        platform::WindowBus::Post(kTray, 0x0010);
+        platform::WindowBus::Post(kTray, platform::bus::kClose);
         WaitFor([] { return !platform::WindowBus::Find(kTray); }, 5000);
         if (m_host.state() != QProcess::NotRunning) {
             m_host.terminate();
@@ -342,7 +343,7 @@ TEST_F(EndToEnd, ApplyWithoutADeviceHostSavesAndSaysSo)
     Click(MainControl(main, S("BUTTONPOS"), 5)); // Apply
     // The loading window gives up at the one-second mark; warning 17 follows.
     const QRect warning = WaitForWindow(S("CWarningDlg"));
-    EXPECT_FALSE(WindowRect(S("DLGLoading")).has_value());
+    EXPECT_FALSE(WindowRect(platform::bus::LoadingTitle()).has_value());
     EXPECT_EQ(CIniFile(*Data().profilePath(S("Default"))).GetInt(S("Setting"), S("Profile"), -1), 1)
         << "the settings are saved all the same";
     Click(warning.topLeft() + SkinRect(S("skin_warn"), S("BUTTONPOS_1"), 1).center());
@@ -672,7 +673,7 @@ TEST_F(EndToEnd, ASaveThatFailsSendsNothingAndTheNextApplyAfterTheFixDoes)
     const QRect warning = WaitForWindow(S("CWarningDlg"));
     EXPECT_TRUE(WaitFor([&] { return ReadFile(m_programLog).contains("warning 19:"); }))
         << ReadFile(m_programLog).toStdString();
-    EXPECT_FALSE(WindowRect(S("DLGLoading")).has_value()) << "the device host is not asked";
+    EXPECT_FALSE(WindowRect(platform::bus::LoadingTitle()).has_value()) << "the device host is not asked";
     Click(warning.topLeft() + SkinRect(S("skin_warn"), S("BUTTONPOS_1"), 1).center());
     EXPECT_TRUE(WaitFor([] { return !WindowRect(S("CWarningDlg")); }));
     EXPECT_FALSE(QFile::exists(state)) << "the host recorded nothing";
@@ -752,7 +753,7 @@ TEST_P(DisplayGone, TheProgramEndsWithAMessageAndNoCrash)
     if (loadingWindowOpen) {
         ASSERT_EQ(QProcess::execute(kBin + S("/q5ctl"), {S("group"), S("2")}), 0);
         Click(MainControl(main, S("BUTTONPOS"), 5)); // Apply; the host never answers
-        WaitForWindow(S("DLGLoading"));
+        WaitForWindow(platform::bus::LoadingTitle());
     }
 
     ASSERT_TRUE(m_server.Stop());
@@ -827,7 +828,7 @@ class FollowTheProgramInFront : public EndToEnd
 protected:
     ~FollowTheProgramInFront() override
     {
-        platform::WindowBus::Post(kTray, 0x0010);
+        platform::WindowBus::Post(kTray, platform::bus::kClose);
         if (!m_tray.waitForFinished(10000))
             m_tray.kill();
         m_tray.waitForFinished();

@@ -3,6 +3,7 @@
 // server; its menu entry, metadata, manual pages and completion checked with
 // the desktop's own tools; and the Debian package built, unpacked into a
 // throwaway root and checked by lintian.
+#include "platform/busaddresses.h"
 #include "platform/platformtest.h"
 #include "platform/singleinstance.h"
 #include "platform/windowbus.h"
@@ -33,9 +34,9 @@ QString S(const char* s)
     return QString::fromUtf8(s);
 }
 
-const QString kMain = S("Q5_Gaming_Config");
-const QString kHost = S("VELKOR_R7_GamingMouseHid");
-const QString kTray = S("Velkor_r7_GamingMouseTrayIcon");
+const QString kMain = platform::bus::MainWindowTitle();
+const QString kHost = platform::bus::DeviceHostTitle();
+const QString kTray = platform::bus::TrayTitle();
 const QString kAppId = S(Q5_APP_ID);
 
 struct ToolRun
@@ -177,7 +178,7 @@ TEST_F(Installed, TheProgramRunsFromBinWithItsInstalledFolderAndLeavesItAlone)
     EXPECT_EQ(main.exitCode(), 0);
     EXPECT_TRUE(WaitFor([] { return platform::WindowBus::Find(kTray); }, 10000))
         << "the installed tray program";
-    platform::WindowBus::Post(kTray, 0x0010);
+    platform::WindowBus::Post(kTray, platform::bus::kClose);
     EXPECT_TRUE(WaitFor([] { return !platform::WindowBus::Find(kTray); }, 10000));
 
     EXPECT_EQ(Listing(ProgramFolder()), before) << "nothing is written into the program folder";

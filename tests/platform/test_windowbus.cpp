@@ -1,3 +1,4 @@
+#include "platform/busaddresses.h"
 #include "platform/busprotocol.h"
 #include "platform/runtimefolder.h"
 #include "platform/windowbus.h"
@@ -23,6 +24,7 @@ using namespace q5;
 using platform::BusEndpoint;
 using platform::WindowBus;
 using test::ReceivedMessage;
+namespace bus = q5::platform::bus;
 
 namespace {
 
@@ -35,19 +37,19 @@ QString S(const char* s)
 // program of the same user could.
 bool SendRaw(const QString& title, const QByteArray& bytes)
 {
-    const auto endpoint = platform::bus::EndpointOf(title);
+    const auto endpoint = bus::EndpointOf(title);
     if (!endpoint)
         return false;
     const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     sockaddr_un address;
-    const unsigned length = platform::bus::FillAddress(endpoint->path, address);
+    const unsigned length = bus::FillAddress(endpoint->path, address);
     const ssize_t sent = ::sendto(fd, bytes.constData(), static_cast<std::size_t>(bytes.size()), MSG_DONTWAIT,
                                   reinterpret_cast<const sockaddr*>(&address), length);
     ::close(fd);
     return sent == bytes.size();
 }
 
-QByteArray Bytes(const platform::bus::Datagram& d)
+QByteArray Bytes(const bus::Datagram& d)
 {
     return QByteArray(reinterpret_cast<const char*>(d.data()), static_cast<qsizetype>(d.size()));
 }
@@ -84,8 +86,8 @@ protected:
 
 TEST_F(WindowBusTest, MessagesTravelBetweenProcessesInBothDirections)
 {
-    const QString host = S("VELKOR_R7_GamingMouseHid");
-    const QString loading = S("DLGLoading");
+    const QString host = bus::DeviceHostTitle();
+    const QString loading = bus::LoadingTitle();
     test::MessageRecorder loadingWindow;
     BusEndpoint endpoint(loading, &loadingWindow);
     ASSERT_TRUE(endpoint.isPublished());
@@ -97,8 +99,8 @@ TEST_F(WindowBusTest, MessagesTravelBetweenProcessesInBothDirections)
     ASSERT_TRUE(WindowBus::Find(host));
 
     const std::vector<ReceivedMessage> sent = {
-        {1246, 0, 0},
-        {2026, 3, -1},
+        {bus::kApplyRequest, 0, 0},
+        {bus::kDeviceDone, bus::kAcknowledge, -1},
         // Every bit of every field survives the trip.
         {0xFFFFFFFFu, std::numeric_limits<std::uint64_t>::max(), std::numeric_limits<std::int64_t>::min()},
     };
@@ -108,18 +110,19 @@ TEST_F(WindowBusTest, MessagesTravelBetweenProcessesInBothDirections)
     ASSERT_TRUE(test::WaitFor([&] { return loadingWindow.received.size() >= sent.size(); }));
     EXPECT_EQ(loadingWindow.received, sent) << "in order, unchanged";
     EXPECT_EQ(peer.WaitForExit(), 0);
-    EXPECT_EQ(peer.lines(), (QStringList{S("published"), S("message 1246 0 0"), S("message 2026 3 -1"),
+    EXPECT_EQ(peer.lines(), (QStringList{S("published"), S("message %1 0 0").arg(bus::kApplyRequest),
+                                         S("message %1 %2 -1").arg(bus::kDeviceDone).arg(bus::kAcknowledge),
                                          S("message 4294967295 18446744073709551615 -9223372036854775808")}));
 
     // A program that ends normally takes its title with it.
     EXPECT_FALSE(WindowBus::Find(host));
-    EXPECT_FALSE(WindowBus::Post(host, 1246));
+    EXPECT_FALSE(WindowBus::Post(host, bus::kApplyRequest));
     EXPECT_EQ(FolderEntries(), QStringList{loading});
 }
 
 TEST_F(WindowBusTest, StaleEndpointIsNotFoundAndCanBePublishedAgain)
 {
-    const QString title = S("Velkor_r7_GamingMouseTrayIcon");
+    const QString title = bus::TrayTitle();
     test::Peer peer;
     peer.Start({S("publish"), title, S("0"), S("60000")});
     ASSERT_TRUE(peer.WaitForLine(S("published")));
@@ -128,23 +131,23 @@ TEST_F(WindowBusTest, StaleEndpointIsNotFoundAndCanBePublishedAgain)
 
     ASSERT_EQ(FolderEntries(), QStringList{title});
     EXPECT_FALSE(WindowBus::Find(title));
-    EXPECT_FALSE(WindowBus::Post(title, 1245));
+    EXPECT_FALSE(WindowBus::Post(title, bus::kCloseAsCancel));
 
     test::MessageRecorder window;
     {
         BusEndpoint endpoint(title, &window);
         ASSERT_TRUE(endpoint.isPublished()) << "the stale socket is replaced";
         EXPECT_TRUE(WindowBus::Find(title));
-        ASSERT_TRUE(WindowBus::Post(title, 1249, 2));
+        ASSERT_TRUE(WindowBus::Post(title, bus::kSwitchGroup, 2));
         ASSERT_TRUE(test::WaitFor([&] { return !window.received.empty(); }));
-        EXPECT_EQ(window.received, (std::vector<ReceivedMessage>{{1249, 2, 0}}));
+        EXPECT_EQ(window.received, (std::vector<ReceivedMessage>{{bus::kSwitchGroup, 2, 0}}));
     }
     EXPECT_TRUE(FolderEntries().isEmpty());
 }
 
 TEST_F(WindowBusTest, LiveTitleCannotBePublishedTwice)
 {
-    const QString title = S("Q5_Gaming_Config");
+    const QString title = bus::MainWindowTitle();
     {
         test::Peer peer;
         peer.Start({S("publish"), title, S("1"), S("30000")});
@@ -157,9 +160,9 @@ TEST_F(WindowBusTest, LiveTitleCannotBePublishedTwice)
 
         // The failed attempt left the first program's endpoint alone.
         ASSERT_TRUE(WindowBus::Find(title));
-        ASSERT_TRUE(WindowBus::Post(title, 1245, 1, 2));
+        ASSERT_TRUE(WindowBus::Post(title, bus::kCloseAsCancel, 1, 2));
         EXPECT_EQ(peer.WaitForExit(), 0);
-        EXPECT_TRUE(peer.lines().contains(S("message 1245 1 2")));
+        EXPECT_TRUE(peer.lines().contains(S("message %1 1 2").arg(bus::kCloseAsCancel)));
         EXPECT_TRUE(window.received.empty());
     }
 
@@ -172,14 +175,14 @@ TEST_F(WindowBusTest, LiveTitleCannotBePublishedTwice)
     peer.Start({S("publish"), title, S("1"), S("30000")});
     EXPECT_EQ(peer.WaitForExit(), 3);
     EXPECT_EQ(peer.lines(), QStringList{S("refused")});
-    ASSERT_TRUE(WindowBus::Post(title, 1249, 5));
+    ASSERT_TRUE(WindowBus::Post(title, bus::kSwitchGroup, 5));
     ASSERT_TRUE(test::WaitFor([&] { return !window.received.empty(); }));
-    EXPECT_EQ(window.received, (std::vector<ReceivedMessage>{{1249, 5, 0}}));
+    EXPECT_EQ(window.received, (std::vector<ReceivedMessage>{{bus::kSwitchGroup, 5, 0}}));
 }
 
 TEST_F(WindowBusTest, EndpointRemovesOnlyItsOwnSocket)
 {
-    const QString title = S("DLGLoading");
+    const QString title = bus::LoadingTitle();
     test::MessageRecorder window;
     auto mine = std::make_unique<BusEndpoint>(title, &window);
     ASSERT_TRUE(mine->isPublished());
@@ -191,20 +194,19 @@ TEST_F(WindowBusTest, EndpointRemovesOnlyItsOwnSocket)
 
     mine.reset();
     EXPECT_TRUE(WindowBus::Find(title)) << "the other program's socket is still there";
-    ASSERT_TRUE(WindowBus::Post(title, 2026, 1));
+    ASSERT_TRUE(WindowBus::Post(title, bus::kDeviceDone, 1));
     EXPECT_EQ(peer.WaitForExit(), 0);
-    EXPECT_TRUE(peer.lines().contains(S("message 2026 1 0")));
+    EXPECT_TRUE(peer.lines().contains(S("message %1 1 0").arg(bus::kDeviceDone)));
 }
 
 TEST_F(WindowBusTest, MalformedDatagramsAreDroppedAndLogged)
 {
-    namespace bus = platform::bus;
-    const QString title = S("DLGLoading");
+    const QString title = bus::LoadingTitle();
     test::MessageRecorder window;
     BusEndpoint endpoint(title, &window);
     ASSERT_TRUE(endpoint.isPublished());
 
-    const QByteArray valid = Bytes(bus::Encode({2026, 7, 8}));
+    const QByteArray valid = Bytes(bus::Encode({bus::kDeviceDone, 7, 8}));
     auto with = [&](int offset, char byte) {
         QByteArray d = valid;
         d[offset] = byte;
@@ -234,7 +236,7 @@ TEST_F(WindowBusTest, MalformedDatagramsAreDroppedAndLogged)
     // Datagrams are read in order, so once the last one arrived, every
     // malformed one before it has been looked at.
     ASSERT_TRUE(test::WaitFor([&] { return !window.received.empty(); }));
-    EXPECT_EQ(window.received, (std::vector<ReceivedMessage>{{2026, 7, 8}}));
+    EXPECT_EQ(window.received, (std::vector<ReceivedMessage>{{bus::kDeviceDone, 7, 8}}));
     for (const char* reason : {"wrong size", "wrong magic", "unknown version"}) {
         const auto expected = std::count_if(rows.begin(), rows.end(),
                                             [&](const Row& r) { return std::strcmp(r.reason, reason) == 0; });
@@ -245,9 +247,28 @@ TEST_F(WindowBusTest, MalformedDatagramsAreDroppedAndLogged)
 }
 
 // Programs in other languages build names and datagrams from
-// docs/window-bus.md, so both are pinned to the bytes written there.
-TEST_F(WindowBusTest, NamesAndDatagramsAreTheDocumentedBytes)
+// docs/window-bus.md, so both are pinned to the bytes written there, and so
+// are the titles and message numbers our programs use with each other. This
+// is the one place that spells them out: everything else uses busaddresses.h,
+// so a slip there must fail here.
+TEST_F(WindowBusTest, NamesDatagramsAndContractsAreTheDocumentedBytes)
 {
+    const std::vector<std::pair<QString, const char*>> titles = {
+        {bus::MainWindowTitle(), "Q5_Gaming_Config"},
+        {bus::LoadingTitle(), "DLGLoading"},
+        {bus::DeviceHostTitle(), "VELKOR_R7_GamingMouseHid"},
+        {bus::TrayTitle(), "Velkor_r7_GamingMouseTrayIcon"},
+    };
+    for (const auto& [title, documented] : titles)
+        EXPECT_EQ(title, S(documented));
+    const std::vector<std::pair<std::uint64_t, std::uint64_t>> numbers = {
+        {bus::kCloseAsCancel, 1245}, {bus::kApplyRequest, 1246},  {bus::kSwitchGroup, 1249},
+        {bus::kDeviceDone, 2026},    {bus::kAcknowledge, 3},      {bus::kProfileSelected, 13332},
+        {bus::kQueryUnsaved, 13333}, {bus::kUnsavedState, 13334}, {bus::kClose, 16},
+    };
+    for (const auto& [value, documented] : numbers)
+        EXPECT_EQ(value, documented);
+
     const std::vector<std::pair<QString, QByteArray>> names = {
         {S("VELKOR_R7_GamingMouseHid"), "VELKOR_R7_GamingMouseHid"},
         {S("Q5 Gaming/Config"), "Q5%20Gaming%2FConfig"},
@@ -268,7 +289,7 @@ TEST_F(WindowBusTest, NamesAndDatagramsAreTheDocumentedBytes)
                                                    "00000000"
                                                    "0300000000000080"
                                                    "feffffffffffffff");
-    EXPECT_EQ(Bytes(platform::bus::Encode({2026, 0x8000000000000003u, -2})), written);
+    EXPECT_EQ(Bytes(bus::Encode({2026, 0x8000000000000003u, -2})), written);
     BusEndpoint endpoint(S("DLGLoading"), &window);
     ASSERT_TRUE(SendRaw(S("DLGLoading"), written));
     ASSERT_TRUE(test::WaitFor([&] { return !window.received.empty(); }));
@@ -279,26 +300,26 @@ TEST_F(WindowBusTest, DatagramsFromAnotherUserAreDropped)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to send as another user";
-    const QString title = S("Q5_Gaming_Config");
+    const QString title = bus::MainWindowTitle();
     test::MessageRecorder window;
     BusEndpoint endpoint(title, &window);
     ASSERT_TRUE(endpoint.isPublished());
     test::LogCapture log;
 
     test::Peer stranger;
-    stranger.Start({S("post"), title, S("1245"), S("0"), S("0"), S("65534")});
+    stranger.Start({S("post"), title, QString::number(bus::kCloseAsCancel), S("0"), S("0"), S("65534")});
     ASSERT_EQ(stranger.WaitForExit(), 0) << "the datagram went out";
-    ASSERT_TRUE(WindowBus::Post(title, 1249, 1));
+    ASSERT_TRUE(WindowBus::Post(title, bus::kSwitchGroup, 1));
 
     ASSERT_TRUE(test::WaitFor([&] { return !window.received.empty(); }));
-    EXPECT_EQ(window.received, (std::vector<ReceivedMessage>{{1249, 1, 0}}));
+    EXPECT_EQ(window.received, (std::vector<ReceivedMessage>{{bus::kSwitchGroup, 1, 0}}));
     EXPECT_EQ(log.Count("q5.bus", S("from uid 65534")), 1) << log.lines().join(u'\n').toStdString();
 }
 
 TEST_F(WindowBusTest, AnyTitleIsOneFileInsideTheFolder)
 {
     const std::vector<QString> titles = {
-        S("VELKOR_R7_GamingMouseHid"),
+        bus::DeviceHostTitle(),
         S("a/b"),
         S("../escape"),
         S(".."),
@@ -320,14 +341,14 @@ TEST_F(WindowBusTest, AnyTitleIsOneFileInsideTheFolder)
     }
     for (std::size_t i = 0; i < titles.size(); ++i) {
         EXPECT_TRUE(WindowBus::Find(titles[i])) << titles[i].toStdString();
-        EXPECT_TRUE(WindowBus::Post(titles[i], 1249, i)) << titles[i].toStdString();
+        EXPECT_TRUE(WindowBus::Post(titles[i], bus::kSwitchGroup, i)) << titles[i].toStdString();
     }
     ASSERT_TRUE(test::WaitFor([&] {
         return std::all_of(windows.begin(), windows.end(),
                            [](const auto& w) { return !w->received.empty(); });
     }));
     for (std::size_t i = 0; i < titles.size(); ++i)
-        EXPECT_EQ(windows[i]->received, (std::vector<ReceivedMessage>{{1249, i, 0}}))
+        EXPECT_EQ(windows[i]->received, (std::vector<ReceivedMessage>{{bus::kSwitchGroup, i, 0}}))
             << titles[i].toStdString();
 
     // One socket per title, straight in the folder, and nothing anywhere else.
@@ -363,7 +384,7 @@ TEST_F(WindowBusTest, TitlesWithoutAPossibleEndpointAreRefusedClearly)
         test::LogCapture log;
         EXPECT_FALSE(BusEndpoint(row.title, &window).isPublished()) << row.what;
         EXPECT_FALSE(WindowBus::Find(row.title)) << row.what;
-        EXPECT_FALSE(WindowBus::Post(row.title, 1246)) << row.what;
+        EXPECT_FALSE(WindowBus::Post(row.title, bus::kApplyRequest)) << row.what;
         EXPECT_EQ(log.Count("q5.bus", S(row.logged)), 3) << row.what << "\n"
                                                          << log.lines().join(u'\n').toStdString();
     }
@@ -424,9 +445,9 @@ TEST_F(WindowBusTest, UnsafeFoldersAreRefusedAndLeftAsTheyAre)
         const mode_t before = ModeOf(folder);
         test::LogCapture log;
         EXPECT_TRUE(WindowBus::Folder().isEmpty());
-        EXPECT_FALSE(BusEndpoint(S("DLGLoading"), &window).isPublished());
-        EXPECT_FALSE(WindowBus::Find(S("DLGLoading")));
-        EXPECT_FALSE(WindowBus::Post(S("DLGLoading"), 2026));
+        EXPECT_FALSE(BusEndpoint(bus::LoadingTitle(), &window).isPublished());
+        EXPECT_FALSE(WindowBus::Find(bus::LoadingTitle()));
+        EXPECT_FALSE(WindowBus::Post(bus::LoadingTitle(), bus::kDeviceDone));
         EXPECT_EQ(log.Count("q5.platform", S("refusing")), 4) << log.lines().join(u'\n').toStdString();
         EXPECT_EQ(ModeOf(folder), before) << "not repaired behind the user's back";
         QFile::remove(folder);
