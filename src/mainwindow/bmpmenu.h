@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/windowmessage.h"
+#include "public/functioncode.h"
 
 #include <QLoggingCategory>
 #include <QPixmap>
@@ -51,7 +52,7 @@ inline constexpr std::uint32_t WM_SUBMENU_CLICK = 1280;
 inline constexpr std::uint32_t WM_BMPMENU_CHOICE = 1281;
 
 // The sub-entry id that is shown greyed and cannot be chosen.
-inline constexpr int kGreyedMenuId = 19;
+inline constexpr int kGreyedMenuId = FUNC_WEB_BROWSER;
 
 // The choice word parts of WM_BMPMENU_CHOICE.
 constexpr int ChoiceTopId(platform::LParam l)

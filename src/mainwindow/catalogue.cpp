@@ -86,11 +86,11 @@ QString ButtonLabelText(const ButtonAssignment& button)
 
 bool IsLastLeftClick(const SettingsGroup& group, int button)
 {
-    if (button < 0 || button >= kButtonCount || group.buttons[button].ButtonFunc != kLeftClickFunc)
+    if (button < 0 || button >= kButtonCount || group.buttons[button].ButtonFunc != FUNC_LEFT_CLICK)
         return false;
     const auto holders =
         std::count_if(std::begin(group.buttons), std::end(group.buttons),
-                      [](const ButtonAssignment& b) { return b.ButtonFunc == kLeftClickFunc; });
+                      [](const ButtonAssignment& b) { return b.ButtonFunc == FUNC_LEFT_CLICK; });
     return holders == 1;
 }
 

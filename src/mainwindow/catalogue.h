@@ -31,9 +31,8 @@ namespace platform {
 class FileDialogs;
 }
 
-// The function that must stay on at least one button of a group.
-inline constexpr std::uint8_t kLeftClickFunc = 2;
-// Warning shown when the last button with kLeftClickFunc would lose it.
+// Warning shown when the last button with FUNC_LEFT_CLICK, which must stay on
+// at least one button of a group, would lose it.
 inline constexpr int kWarnLastLeftClick = 4;
 
 // The text of a function code from the skin's string table (STRING_FUNCTION),
@@ -48,7 +47,7 @@ QString MacroLabel(const QString& macroName);
 // What a button's label shows for its stored assignment.
 QString ButtonLabelText(const ButtonAssignment& button);
 
-// Whether `button` is the only button of the group with kLeftClickFunc, so
+// Whether `button` is the only button of the group with FUNC_LEFT_CLICK, so
 // that its menu may not open.
 bool IsLastLeftClick(const SettingsGroup& group, int button);
 

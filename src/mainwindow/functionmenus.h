@@ -1,5 +1,7 @@
 #pragma once
 
+#include "public/functioncode.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -35,27 +37,35 @@ struct FunctionMenu
 
 namespace functionmenus {
 
-inline constexpr int kMouseButtonCodes[] = {2, 3, 4, 5, 6};
-inline constexpr int kMediaCodes[] = {8, 9, 10, 11, 12, 13, 14, 15, 16, 17};
-// 19 is shown greyed and cannot be chosen.
-inline constexpr int kWebCodes[] = {19, 20, 21, 22, 23, 24, 25};
-inline constexpr int kSettingsCodes[] = {27, 28, 29, 30, 31};
-inline constexpr int kClickToolCodes[] = {33, 34, 35};
+inline constexpr int kMouseButtonCodes[] = {FUNC_LEFT_CLICK, FUNC_RIGHT_CLICK, FUNC_MIDDLE_CLICK,
+                                            FUNC_FORWARD, FUNC_BACK};
+inline constexpr int kMediaCodes[] = {
+    FUNC_MEDIA_PLAYER, FUNC_PLAY_PAUSE,  FUNC_STOP, FUNC_PREVIOUS_TRACK, FUNC_NEXT_TRACK,
+    FUNC_VOLUME_UP,    FUNC_VOLUME_DOWN, FUNC_MUTE, FUNC_EMAIL,          FUNC_CALCULATOR};
+// FUNC_WEB_BROWSER is shown greyed and cannot be chosen.
+inline constexpr int kWebCodes[] = {FUNC_WEB_BROWSER,  FUNC_BROWSER_BACK, FUNC_BROWSER_FORWARD,
+                                    FUNC_RELOAD_PAGE,  FUNC_HOME_PAGE,    FUNC_SHOW_DESKTOP,
+                                    FUNC_SWITCH_WINDOW};
+inline constexpr int kSettingsCodes[] = {FUNC_NEXT_GROUP, FUNC_PREVIOUS_GROUP, FUNC_DPI_CYCLE, FUNC_SNIPER,
+                                         FUNC_LED_TOGGLE};
+inline constexpr int kClickToolCodes[] = {FUNC_DOUBLE_CLICK, FUNC_TRIPLE_CLICK, FUNC_DRAG_LOCK};
 
 inline constexpr FunctionMenuEntry kMainEntries[] = {
-    {1, kMouseButtonCodes},
-    {7, kMediaCodes},
-    {18, kWebCodes},
-    {26, kSettingsCodes},
-    {32, kClickToolCodes, 3},
-    {36},
-    {48},
-    {37},
-    {38},
-    {39},
+    {FUNC_MOUSE_BUTTONS, kMouseButtonCodes},
+    {FUNC_MEDIA_AND_APPS, kMediaCodes},
+    {FUNC_WEB_AND_DESKTOP, kWebCodes},
+    {FUNC_MOUSE_SETTINGS, kSettingsCodes},
+    {FUNC_CLICK_TOOLS, kClickToolCodes, 3},
+    {FUNC_MACRO},
+    {FUNC_SINGLE_KEY},
+    {FUNC_RUN_PROGRAM},
+    {FUNC_DISABLED},
+    {FUNC_RAPID_FIRE},
 };
-inline constexpr FunctionMenuEntry kButton9Entries[] = {{40}, {42}, {43}, {44}, {45}};
-inline constexpr FunctionMenuEntry kButton10Entries[] = {{41}, {42}, {43}, {44}, {45}};
+inline constexpr FunctionMenuEntry kButton9Entries[] = {
+    {FUNC_SCROLL_UP}, {FUNC_SCROLL_LEFT}, {FUNC_SCROLL_RIGHT}, {FUNC_ZOOM_IN}, {FUNC_ZOOM_OUT}};
+inline constexpr FunctionMenuEntry kButton10Entries[] = {
+    {FUNC_SCROLL_DOWN}, {FUNC_SCROLL_LEFT}, {FUNC_SCROLL_RIGHT}, {FUNC_ZOOM_IN}, {FUNC_ZOOM_OUT}};
 
 } // namespace functionmenus
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "public/functioncode.h"
+
 #include <cstdint>
 #include <type_traits>
 
@@ -17,13 +19,10 @@ inline constexpr int kMacroNameUnits = 50;
 inline constexpr int kPathUnits = 260;
 inline constexpr int kMappingNameUnits = 260;
 
-inline constexpr std::uint8_t FUNC_MACRO = 36;
-inline constexpr std::uint8_t FUNC_RUN_PROGRAM = 37;
-inline constexpr std::uint8_t FUNC_SINGLE_KEY = 48;
-inline constexpr std::uint8_t FUNC_UNSET = 255;
-
 // Default function code of buttons 1..10.
-inline constexpr std::uint8_t kDefaultButtonFunc[kButtonCount] = {2, 3, 4, 6, 5, 46, 47, 27, 40, 41};
+inline constexpr std::uint8_t kDefaultButtonFunc[kButtonCount] = {
+    FUNC_LEFT_CLICK, FUNC_RIGHT_CLICK, FUNC_MIDDLE_CLICK, FUNC_BACK,      FUNC_FORWARD,
+    FUNC_DPI_UP,     FUNC_DPI_DOWN,    FUNC_NEXT_GROUP,   FUNC_SCROLL_UP, FUNC_SCROLL_DOWN};
 // Default X = Y resolution step of DPI stages 1..5.
 inline constexpr std::uint32_t kDefaultDpiStage[kDpiStageCount] = {9, 18, 36, 53, 62};
 // Default LED colour of groups 0..4 as 0x00BBGGRR: red, orange, yellow, green, blue.

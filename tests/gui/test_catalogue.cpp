@@ -177,7 +177,7 @@ TEST_F(CatalogueTest, TheLastLeftClickKeepsItsButton)
     // also has the left click, and choosing another function for button 1
     // leaves button 4 as the only holder.
     EXPECT_TRUE(m_catalogue->OpenFunctionMenu(3, m_labels[3]));
-    Button(3).ButtonFunc = kLeftClickFunc;
+    Button(3).ButtonFunc = FUNC_LEFT_CLICK;
     Choose(0, 1, 3);
     EXPECT_EQ(Button(0).ButtonFunc, 3);
     EXPECT_TRUE(IsLastLeftClick(m_working.groups[0], 3));
@@ -194,7 +194,7 @@ TEST_F(CatalogueTest, TheLastLeftClickKeepsItsButton)
 TEST_F(CatalogueTest, EachButtonGetsItsMenuBelowItsLabel)
 {
     // Two buttons with the left click, so every menu opens.
-    Button(1).ButtonFunc = kLeftClickFunc;
+    Button(1).ButtonFunc = FUNC_LEFT_CLICK;
     QPointer<CBmpMenu> previous;
     for (int i = 0; i < kButtonCount; ++i) {
         SCOPED_TRACE(i);
