@@ -9,7 +9,6 @@
 #include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QWindow>
 
 Q_LOGGING_CATEGORY(lcSingleKey, "q5.singlekey", QtWarningMsg)
 
@@ -167,30 +166,19 @@ bool CSingleKey::eventFilter(QObject* watched, QEvent* event)
 
 void CSingleKey::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton) {
+    if (!m_drag.Press(event))
         CSkinWindow::mousePressEvent(event);
-        return;
-    }
-    // The window manager moves the window as if its caption had been grabbed;
-    // where there is none to ask, the dialog follows the pointer itself.
-    if (windowHandle() && windowHandle()->startSystemMove())
-        return;
-    m_dragging = true;
-    m_dragOffset = event->globalPosition().toPoint() - pos();
 }
 
 void CSingleKey::mouseMoveEvent(QMouseEvent* event)
 {
-    if (m_dragging && (event->buttons() & Qt::LeftButton))
-        move(event->globalPosition().toPoint() - m_dragOffset);
-    else
+    if (!m_drag.Move(event))
         CSkinWindow::mouseMoveEvent(event);
 }
 
 void CSingleKey::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton)
-        m_dragging = false;
+    m_drag.Release(event);
     CSkinWindow::mouseReleaseEvent(event);
 }
 

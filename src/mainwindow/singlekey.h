@@ -2,8 +2,8 @@
 
 #include "platform/windowmessage.h"
 #include "skin/skinwindow.h"
+#include "skin/windowdrag.h"
 
-#include <QPoint>
 #include <QString>
 
 #include <cstdint>
@@ -76,9 +76,7 @@ private:
     CBitmapBtn* m_prompt = nullptr;
     bool m_keysCanBeCaptured = true;
 
-    // Dragging by hand where the window system cannot move the window itself.
-    bool m_dragging = false;
-    QPoint m_dragOffset;
+    WindowDrag m_drag{this};
 };
 
 // For tests of windows that capture a key: while an object lives,

@@ -23,7 +23,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
-#include <QWindow>
 
 #include <cstring>
 #include <utility>
@@ -733,26 +732,18 @@ void CVELKORConfigDlg::mousePressEvent(QMouseEvent* event)
     }
     m_catalogue->CloseMenu();
     CloseProfileMenu();
-    // The window manager moves the window as if its caption had been grabbed;
-    // where there is none to ask, the window follows the pointer itself.
-    if (windowHandle() && windowHandle()->startSystemMove())
-        return;
-    m_dragging = true;
-    m_dragOffset = event->globalPosition().toPoint() - pos();
+    m_drag.Press(event);
 }
 
 void CVELKORConfigDlg::mouseMoveEvent(QMouseEvent* event)
 {
-    if (m_dragging && (event->buttons() & Qt::LeftButton))
-        move(event->globalPosition().toPoint() - m_dragOffset);
-    else
+    if (!m_drag.Move(event))
         CSkinWindow::mouseMoveEvent(event);
 }
 
 void CVELKORConfigDlg::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton)
-        m_dragging = false;
+    m_drag.Release(event);
     CSkinWindow::mouseReleaseEvent(event);
 }
 

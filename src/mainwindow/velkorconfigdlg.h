@@ -10,6 +10,7 @@
 #include "public/profilemanage.h"
 #include "public/settingsrecord.h"
 #include "skin/skinwindow.h"
+#include "skin/windowdrag.h"
 
 #include <QPixmap>
 #include <QPoint>
@@ -259,8 +260,7 @@ private:
 
     bool m_initialised = false;
     bool m_destroyed = false;
-    bool m_dragging = false;
-    QPoint m_dragOffset;
+    WindowDrag m_drag{this};
 };
 
 } // namespace q5

@@ -139,15 +139,20 @@ void CProgramsDlg::keyPressEvent(QKeyEvent* event)
 // No caption bar: the window moves by a drag anywhere on its background.
 void CProgramsDlg::mousePressEvent(QMouseEvent* event)
 {
-    m_dragFrom = event->globalPosition().toPoint() - frameGeometry().topLeft();
-    CSkinWindow::mousePressEvent(event);
+    if (!m_drag.Press(event))
+        CSkinWindow::mousePressEvent(event);
 }
 
 void CProgramsDlg::mouseMoveEvent(QMouseEvent* event)
 {
-    if (event->buttons() & Qt::LeftButton)
-        move(event->globalPosition().toPoint() - m_dragFrom);
-    CSkinWindow::mouseMoveEvent(event);
+    if (!m_drag.Move(event))
+        CSkinWindow::mouseMoveEvent(event);
+}
+
+void CProgramsDlg::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_drag.Release(event);
+    CSkinWindow::mouseReleaseEvent(event);
 }
 
 } // namespace q5

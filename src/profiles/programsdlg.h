@@ -2,6 +2,7 @@
 
 #include "public/applinks.h"
 #include "skin/skinwindow.h"
+#include "skin/windowdrag.h"
 
 namespace q5 {
 
@@ -44,6 +45,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     // Tells the user why a change did not happen; true when it did.
@@ -57,7 +59,7 @@ private:
     CBitmapBtn* m_add = nullptr;
     CBitmapBtn* m_remove = nullptr;
     CBitmapBtn* m_close = nullptr;
-    QPoint m_dragFrom;
+    WindowDrag m_drag{this};
 };
 
 } // namespace q5
