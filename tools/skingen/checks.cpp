@@ -2,6 +2,8 @@
 #include "skinmodel.h"
 #include "strings.h"
 
+#include "public/functioncode.h"
+
 #include <QFontMetrics>
 
 // Texts the program sets at run time into controls of the skin: they are
@@ -29,7 +31,7 @@ QStringList CheckProgramTexts()
     }
     const QFontMetrics metrics(CaptionFont(14, false));
     QStringList texts;
-    for (int code = 1; code <= 48; ++code)
+    for (int code = q5::FUNC_MOUSE_BUTTONS; code <= q5::FUNC_SINGLE_KEY; ++code)
         texts << StringText(QStringLiteral("STRING_FUNCTION"), code);
     // A long key name, and a macro name of the typed limit of 15 characters.
     texts << QStringLiteral("Single (Right Windows )") << QStringLiteral("Macro (Combo Rotation 3 )");

@@ -2,6 +2,8 @@
 #include "skinmodel.h"
 #include "strings.h"
 
+#include "public/functioncode.h"
+
 #include <QFontMetrics>
 
 // The image menus: one picture per look, cut into entries by the program at
@@ -101,8 +103,10 @@ QStringList CheckMenuTexts()
     const QString section = QStringLiteral("STRING_FUNCTION");
     // Entries are centred between 5 and width - 5; headers keep clear of
     // their chevron.
-    for (int code = 1; code <= 48; ++code) {
-        const bool header = code == 1 || code == 7 || code == 18 || code == 26 || code == 32;
+    for (int code = q5::FUNC_MOUSE_BUTTONS; code <= q5::FUNC_SINGLE_KEY; ++code) {
+        const bool header = code == q5::FUNC_MOUSE_BUTTONS || code == q5::FUNC_MEDIA_AND_APPS ||
+                            code == q5::FUNC_WEB_AND_DESKTOP || code == q5::FUNC_MOUSE_SETTINGS ||
+                            code == q5::FUNC_CLICK_TOOLS;
         const int room = header ? kMenuWidth - 10 - 2 * 18 : kMenuWidth - 10;
         const int need = metrics.horizontalAdvance(StringText(section, code));
         if (need > room)
