@@ -202,14 +202,15 @@ protected:
         ASSERT_TRUE(WaitFor([] { return platform::WindowBus::Find(kHost); }));
     }
 
-    void StartProgram(QProcess& program, QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels)
+    void StartProgram(QProcess& program)
     {
         QProcessEnvironment env = Env();
         if (m_programLog.isEmpty()) {
-            program.setProcessChannelMode(channels);
+            program.setProcessChannelMode(QProcess::ForwardedChannels);
         } else {
-            // Which warning the box shows is only in the log.
-            env.insert(S("QT_LOGGING_RULES"), S("q5.dialogs.warning.info=true"));
+            // Which warning the box shows, and when the window made a group
+            // current, are only in the log.
+            env.insert(S("QT_LOGGING_RULES"), S("q5.dialogs.warning.info=true;q5.mainwindow.debug=true"));
             program.setProcessChannelMode(QProcess::ForwardedOutputChannel);
             program.setStandardErrorFile(m_programLog);
         }
@@ -219,9 +220,9 @@ protected:
     }
 
     // Starts the program and waits for its main window on the screen.
-    QRect StartMainWindow(QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels)
+    QRect StartMainWindow()
     {
-        StartProgram(m_program, channels);
+        StartProgram(m_program);
         EXPECT_TRUE(WaitFor([] { return platform::WindowBus::Find(kMain); }));
         return WaitForWindow(kMain);
     }
@@ -231,11 +232,29 @@ protected:
         return window.topLeft() + SkinRect(S("skin_main"), section, number).center();
     }
 
+    // From the next start on, the program's log goes to a file the test reads.
+    void LogToFile() { m_programLog = m_logs.filePath(S("program.log")); }
+
+    // q5ctl only posts the switch, and the window makes it in its turn: a
+    // click sent right after may be handled first, since input and another
+    // program's message have no order between them. Waits until the window
+    // has made the group current (the program's log must go to a file).
+    void SwitchGroupFromOutside(int group)
+    {
+        ASSERT_FALSE(m_programLog.isEmpty());
+        const QByteArray made = "making group index " + QByteArray::number(group - 1) + " current";
+        const qsizetype before = ReadFile(m_programLog).count(made);
+        ASSERT_EQ(QProcess::execute(kBin + S("/q5ctl"), {S("group"), QString::number(group)}), 0);
+        ASSERT_TRUE(WaitFor([&] { return ReadFile(m_programLog).count(made) > before; }))
+            << ReadFile(m_programLog).toStdString();
+    }
+
     QString ProfileText() { return QString::fromUtf8(ReadFile(*Data().profilePath(S("Default")))); }
     CIniFile DeviceState() { return CIniFile(Data().root() + S("device-state.ini")); }
 
     // Where the program's log goes; empty: to the test's own.
     QString m_programLog;
+    QTemporaryDir m_logs;
     XvfbServer m_server;
     ScopedDisplay m_display;
     ScopedRuntimeDir m_runtime;
@@ -318,17 +337,18 @@ TEST_F(EndToEnd, AnUnpluggedMouseShowsWarning12AndEnds)
 TEST_F(EndToEnd, CloseFromOutsideSavesNothingAndGroupSwitchesFromOutside)
 {
     ASSERT_TRUE(m_server.isRunning()) << m_server.errorString().toStdString();
+    LogToFile();
     PrepareData();
     StartHost();
     StartMainWindow();
     const QString before = ProfileText();
-    ASSERT_EQ(QProcess::execute(kBin + S("/q5ctl"), {S("group"), S("3")}), 0);
+    SwitchGroupFromOutside(3);
     ASSERT_EQ(QProcess::execute(kBin + S("/q5ctl"), {S("close")}), 0);
     ASSERT_TRUE(m_program.waitForFinished(15000));
     EXPECT_EQ(ProfileText(), before) << "closed as Cancel: nothing saved";
 
     const QRect main = StartMainWindow();
-    ASSERT_EQ(QProcess::execute(kBin + S("/q5ctl"), {S("group"), S("3")}), 0);
+    SwitchGroupFromOutside(3);
     Click(MainControl(main, S("BUTTONPOS"), 5)); // Apply
     ASSERT_TRUE(WaitFor([&] { return DeviceState().GetInt(S("Device"), S("Group"), -1) == 3; }, 20000));
     EXPECT_EQ(CIniFile(*Data().profilePath(S("Default"))).GetInt(S("Setting"), S("Profile"), -1), 2);
@@ -337,9 +357,10 @@ TEST_F(EndToEnd, CloseFromOutsideSavesNothingAndGroupSwitchesFromOutside)
 TEST_F(EndToEnd, ApplyWithoutADeviceHostSavesAndSaysSo)
 {
     ASSERT_TRUE(m_server.isRunning()) << m_server.errorString().toStdString();
+    LogToFile();
     PrepareData();
     const QRect main = StartMainWindow();
-    ASSERT_EQ(QProcess::execute(kBin + S("/q5ctl"), {S("group"), S("2")}), 0);
+    SwitchGroupFromOutside(2);
     Click(MainControl(main, S("BUTTONPOS"), 5)); // Apply
     // The loading window gives up at the one-second mark; warning 17 follows.
     const QRect warning = WaitForWindow(S("CWarningDlg"));
@@ -650,8 +671,7 @@ TEST_F(EndToEnd, ProfilesAreCreatedChosenRenamedAndDeletedFromTheMenu)
 TEST_F(EndToEnd, ASaveThatFailsSendsNothingAndTheNextApplyAfterTheFixDoes)
 {
     ASSERT_TRUE(m_server.isRunning()) << m_server.errorString().toStdString();
-    QTemporaryDir logs;
-    m_programLog = logs.filePath(S("program.log"));
+    LogToFile();
     PrepareData();
     StartHost();
     const QRect main = StartMainWindow();
@@ -708,11 +728,12 @@ class EndBySignal : public EndToEnd, public ::testing::WithParamInterface<Signal
 TEST_P(EndBySignal, EndsAtOnceSavingNothingAndCleansUp)
 {
     ASSERT_TRUE(m_server.isRunning()) << m_server.errorString().toStdString();
+    LogToFile();
     PrepareData();
     StartHost();
     const QRect main = StartMainWindow();
     const QString before = ProfileText();
-    ASSERT_EQ(QProcess::execute(kBin + S("/q5ctl"), {S("group"), S("3")}), 0); // unsaved
+    SwitchGroupFromOutside(3); // unsaved
     if (GetParam().questionOpen) {
         Click(MainControl(main, S("BUTTONPOS"), 1)); // close: asks about the change
         WaitForWindow(S("CWarningDlg"));
@@ -747,18 +768,19 @@ TEST_P(DisplayGone, TheProgramEndsWithAMessageAndNoCrash)
 {
     const bool loadingWindowOpen = GetParam();
     ASSERT_TRUE(m_server.isRunning()) << m_server.errorString().toStdString();
+    LogToFile();
     PrepareData();
     StartHost(loadingWindowOpen ? QStringList{S("--never-answer")} : QStringList{});
-    const QRect main = StartMainWindow(QProcess::SeparateChannels);
+    const QRect main = StartMainWindow();
     if (loadingWindowOpen) {
-        ASSERT_EQ(QProcess::execute(kBin + S("/q5ctl"), {S("group"), S("2")}), 0);
+        SwitchGroupFromOutside(2);
         Click(MainControl(main, S("BUTTONPOS"), 5)); // Apply; the host never answers
         WaitForWindow(platform::bus::LoadingTitle());
     }
 
     ASSERT_TRUE(m_server.Stop());
     ASSERT_TRUE(m_program.waitForFinished(15000)) << "still running without its display";
-    const QString log = QString::fromLocal8Bit(m_program.readAllStandardError());
+    const QString log = QString::fromLocal8Bit(ReadFile(m_programLog));
     EXPECT_EQ(m_program.exitStatus(), QProcess::NormalExit) << log.toStdString();
     EXPECT_EQ(m_program.exitCode(), 1) << log.toStdString();
     EXPECT_TRUE(log.contains(S("X server"))) << log.toStdString();
