@@ -92,6 +92,14 @@ QRect SkinRect(const QString& skin, const QString& section, int number)
     return info.rect.toQRect();
 }
 
+// The settings panel's width once it is out, from the built skin.
+int PanelWidth()
+{
+    return QImage(kBin + S("/skins/") +
+                  CIniFile(kBin + S("/skins/skin_left.ini")).GetString(S("Screen_0"), S("Main")))
+        .width();
+}
+
 void Click(QPoint p, int button = 1)
 {
     ASSERT_TRUE(RunXdotool({S("mousemove"), QString::number(p.x()), QString::number(p.y())}));
@@ -390,9 +398,7 @@ TEST_F(EndToEnd, ThePanelSetsTheSensorLightAndPollingRateAndApplyTakesThemOver)
     Click(MainControl(main, S("BUTTONPOS"), 15)); // the panel's handle
 
     // It slides out and docks at the window's left edge.
-    const int width = QImage(kBin + S("/skins/") +
-                             CIniFile(kBin + S("/skins/skin_left.ini")).GetString(S("Screen_0"), S("Main")))
-                          .width();
+    const int width = PanelWidth();
     ASSERT_GT(width, 0);
     std::optional<QRect> panel;
     ASSERT_TRUE(WaitFor([&] {
@@ -484,10 +490,12 @@ TEST_F(EndToEnd, AMacroIsRecordedAssignedRenamedAndDeleted)
         return main.topLeft() == QPoint(300, 40);
     }));
     Click(MainControl(main, S("BUTTONPOS"), 15)); // the panel, on its macro page
+    // Its controls are where the skin puts them only once it is docked.
+    const int width = PanelWidth();
     std::optional<QRect> panel;
     ASSERT_TRUE(WaitFor([&] {
         panel = WindowRect(S("CLeftDlg"));
-        return panel && panel->right() < main.left() + 10;
+        return panel && panel->width() == width && panel->x() == main.x() - width + 7;
     }));
     const auto pageControl = [&](int key) {
         return panel->topLeft() + SkinRect(S("skin_left"), S("MACRO_BUTTON_INFO"), key).center();
