@@ -16,6 +16,7 @@
 #include "skin/bitmapbtn.h"
 #include "skin/skinpalette.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -23,6 +24,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QTimer>
 
 #include <cstring>
 #include <utility>
@@ -81,7 +83,9 @@ CVELKORConfigDlg::CVELKORConfigDlg(MainWindowServices services, QWidget* parent)
         std::make_unique<CFunctionCatalogue>(this, m_working, m_folders.data, *m_fileDialogs, hooks);
 
     // The skins were drawn for one fixed size and place, centred on the screen.
-    LoadSkin(QStringLiteral("Screen"));
+    // The first frame shows only Main; the other looks are decoded after it
+    // (WarmUp), or by the first button that shows one before then.
+    LoadSkin(QStringLiteral("Screen"), true, SkinSetup::Looks::Deferred);
     m_damagedSkinFile = FindSkinDamage();
     if (!m_damagedSkinFile.isEmpty())
         qCCritical(lcMainWindow) << "the main window's skin is damaged:" << m_damagedSkinFile;
@@ -92,7 +96,8 @@ CVELKORConfigDlg::CVELKORConfigDlg(MainWindowServices services, QWidget* parent)
     CreateControls();
     m_catalogue->SetLabels(m_labels);
     FinishSkin();
-    CreatePanel();
+    // The panel is made after the first frame (WarmUp), or when first asked
+    // for: it is hidden until the user slides it out.
     // Only the window's own picture shows; the keys stay with the window
     // rather than with whichever button was clicked last.
     setFocusPolicy(Qt::StrongFocus);
@@ -129,17 +134,66 @@ QString CVELKORConfigDlg::FindSkinDamage() const
 void CVELKORConfigDlg::PreparePanelButtonLooks()
 {
     const ButtonInfo::Rect r = Position(kPositions, kPanel).rect;
-    const auto cut = [&](const QPixmap& picture) {
-        QPixmap piece;
-        CopyBitmapRect(piece, picture, r.left, r.top, r.right, r.bottom);
-        return piece;
+    // Only the piece is kept; the full picture goes once every piece of it is cut.
+    const auto cut = [r](const SkinLook& picture) -> SkinLook {
+        if (picture.isNull())
+            return {};
+        return SkinLook::Deferred([r, picture] {
+            QPixmap piece;
+            CopyBitmapRect(piece, picture.Picture(), r.left, r.top, r.right, r.bottom);
+            return piece;
+        });
     };
     const SkinPictures& pictures = Pictures();
     m_panelLooksIn = {cut(pictures.main), cut(pictures.over), cut(pictures.down)};
     const auto panelOut = [&](const char* key) {
-        return cut(Skin().LoadPicture(QStringLiteral("Screen"), QString::fromLatin1(key)));
+        return cut(Skin().DeferPicture(QStringLiteral("Screen"), QString::fromLatin1(key)));
     };
     m_panelLooksOut = {panelOut("Main_a"), panelOut("Over_a"), panelOut("Down_a")};
+}
+
+CLeftDlg* CVELKORConfigDlg::Panel()
+{
+    if (!m_panel && !m_destroyed)
+        CreatePanel();
+    return m_panel;
+}
+
+void CVELKORConfigDlg::paintEvent(QPaintEvent* event)
+{
+    CSkinWindow::paintEvent(event);
+    // Queued, so the frame reaches the screen before the work starts.
+    if (!m_warmUpStarted) {
+        m_warmUpStarted = true;
+        QTimer::singleShot(0, this, [this] { WarmUp(0); });
+    }
+}
+
+void CVELKORConfigDlg::WarmUp(int step)
+{
+    // One piece of work per turn of the event loop, so a click or a hover
+    // that comes meanwhile is not kept waiting for all of it.
+    switch (step) {
+    case 0:
+        for (CBitmapBtn* button : m_controls)
+            if (button)
+                button->CutPendingLooks();
+        for (CBitmapBtn* button : m_labels)
+            button->CutPendingLooks();
+        break;
+    case 1:
+        for (const SkinLook& look : m_panelLooksIn)
+            look.Picture();
+        for (const SkinLook& look : m_panelLooksOut)
+            look.Picture();
+        break;
+    case 2:
+        Panel();
+        break;
+    default:
+        return;
+    }
+    QTimer::singleShot(0, this, [this, step] { WarmUp(step + 1); });
 }
 
 void CVELKORConfigDlg::CreatePanel()
@@ -160,7 +214,7 @@ void CVELKORConfigDlg::CreatePanel()
 
 void CVELKORConfigDlg::SlidePanel()
 {
-    if (!m_panel)
+    if (!Panel())
         return;
     // Out, it tucks a few columns further under the window than it ends up
     // docked; in, it starts from where it is docked.
@@ -176,7 +230,7 @@ void CVELKORConfigDlg::SlidePanel()
 
 void CVELKORConfigDlg::ShowPanelMacroPage()
 {
-    if (!m_panel)
+    if (!Panel())
         return;
     m_panel->ShowMacroPage();
     // A slide already under way keeps going; a second one would start over.
@@ -253,10 +307,11 @@ void CVELKORConfigDlg::CreateControls()
 void CVELKORConfigDlg::SetPanelButtonLooks(bool panelOut)
 {
     CBitmapBtn* button = m_controls[kPanel];
-    const std::array<QPixmap, 3>& looks = panelOut ? m_panelLooksOut : m_panelLooksIn;
+    const std::array<SkinLook, 3>& looks = panelOut ? m_panelLooksOut : m_panelLooksIn;
     if (!button || looks[0].isNull())
         return;
-    button->SetBitmaps(QRect(QPoint(0, 0), looks[0].size()), looks[0], looks[1], looks[2], looks[0]);
+    // The looks are pieces already, of the button's size.
+    button->SetBitmaps(QRect(QPoint(0, 0), button->size()), looks[0], looks[1], looks[2], looks[0]);
     button->update();
 }
 
@@ -264,7 +319,10 @@ bool CVELKORConfigDlg::OnInitDialog()
 {
     qCDebug(lcMainWindow) << "setting up the main window";
     resources::Init();
-    setWindowIcon(QIcon(resources::ProgramIconPath()));
+    // The program has set this icon for the application already; decoding
+    // it a second time would only delay the first frame.
+    const QIcon programIcon = QApplication::windowIcon();
+    setWindowIcon(programIcon.isNull() ? QIcon(resources::ProgramIconPath()) : programIcon);
 
     PrepareDataFolder(m_folders);
     const int plugged = IsMousePlugged(m_folders.data);
@@ -376,7 +434,8 @@ void CVELKORConfigDlg::ShowCurrentGroup()
     ControlProfile(CurrentGroupIndex(m_working));
     m_catalogue->RefreshButtonLabels();
     // The panel shows the current group's settings; after a switch, a load or
-    // a reset it would otherwise edit one group while showing another.
+    // a reset it would otherwise edit one group while showing another. A
+    // panel not made yet reads the record when it is made.
     if (m_panel)
         m_panel->RefreshPanel();
     update();

@@ -170,7 +170,10 @@ public:
     CBitmapBtn* Control(int key) const;
     CBitmapBtn* Label(int button) const;
     bool panelShown() const { return m_panelShown; }
-    CLeftDlg* Panel() const { return m_panel; }
+    // The settings panel, made now if it was not yet.
+    CLeftDlg* Panel();
+    // Whether the panel has been made (after the first frame, or on first use).
+    bool HasPanel() const { return !m_panel.isNull(); }
     // The open profile menu, or null.
     CProfileMenu* ProfileMenu() const { return m_profileMenu; }
 
@@ -182,8 +185,11 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
+    // After the first frame: what start-up left for later, step by step.
+    void WarmUp(int step);
     void CreateControls();
     QString FindSkinDamage() const;
     void PreparePanelButtonLooks();
@@ -248,15 +254,16 @@ private:
     std::array<CBitmapBtn*, kControlCount + 1> m_controls{}; // by key; [0] unused
     std::array<CBitmapBtn*, kButtonCount> m_labels{};
     // The panel button's looks with the panel in (Main, Over, Down) and out
-    // (Main_a, Over_a, Down_a), cut once.
-    std::array<QPixmap, 3> m_panelLooksIn;
-    std::array<QPixmap, 3> m_panelLooksOut;
+    // (Main_a, Over_a, Down_a), cut once, when first needed.
+    std::array<SkinLook, 3> m_panelLooksIn;
+    std::array<SkinLook, 3> m_panelLooksOut;
 
     // The settings panel lives as long as the window; the profile menu pop-up
     // comes with its own window and stays empty until then.
     QPointer<CLeftDlg> m_panel;
     QPointer<CProfileMenu> m_profileMenu;
     bool m_panelShown = false;
+    bool m_warmUpStarted = false;
 
     bool m_initialised = false;
     bool m_destroyed = false;

@@ -73,7 +73,7 @@ void PerformancePage::Build(const SkinPictures& pictures)
         auto* marker = new CDMarker(&m_panel);
         marker->setObjectName(QStringLiteral("BUTTON_INFO_%1").arg(key));
         marker->Create(info.rect, &m_panel, id);
-        marker->SetBitmaps(info.rect, pictures.main, pictures.over);
+        marker->SetBitmaps(info.rect, pictures.main, pictures.over.Picture());
         marker->SetRange(1, maximum);
         marker->SetValue(value);
         m_all.push_back(marker);

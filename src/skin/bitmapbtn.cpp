@@ -7,6 +7,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+#include <iterator>
+#include <tuple>
+
 namespace q5 {
 
 namespace {
@@ -46,17 +50,54 @@ CBitmapBtn::CBitmapBtn(const QRect& rect, QWidget* parent) : CBitmapBtn(parent)
     show();
 }
 
-void CBitmapBtn::SetBitmaps(const ButtonInfo::Rect& r, const QPixmap& normal, const QPixmap& over,
-                            const QPixmap& down, const QPixmap& disabled)
+void CBitmapBtn::SetBitmaps(const ButtonInfo::Rect& r, const SkinLook& normal, const SkinLook& over,
+                            const SkinLook& down, const SkinLook& disabled)
 {
-    CopyBitmapRect(m_images[std::size_t(State::Normal)], normal, r.left, r.top, r.right, r.bottom);
-    CopyBitmapRect(m_images[std::size_t(State::Over)], over, r.left, r.top, r.right, r.bottom);
-    CopyBitmapRect(m_images[std::size_t(State::Down)], down, r.left, r.top, r.right, r.bottom);
-    CopyBitmapRect(m_images[std::size_t(State::Disabled)], disabled, r.left, r.top, r.right, r.bottom);
+    const SkinLook* looks[] = {&normal, &over, &down, &disabled};
+    static_assert(std::size(looks) == std::tuple_size_v<decltype(m_images)>);
+    for (std::size_t state = 0; state < std::size(looks); ++state) {
+        const SkinLook& look = *looks[state];
+        // A null look leaves the state as it was, a pending one included.
+        if (look.isNull())
+            continue;
+        m_pending[state] = PendingLook{look, r};
+        if (look.IsLoaded())
+            CutLook(state);
+    }
 }
 
-void CBitmapBtn::SetBitmaps(const QRect& rect, const QPixmap& normal, const QPixmap& over,
-                            const QPixmap& down, const QPixmap& disabled)
+bool CBitmapBtn::HasPendingLooks() const
+{
+    return std::any_of(m_pending.begin(), m_pending.end(),
+                       [](const PendingLook& pending) { return !pending.look.isNull(); });
+}
+
+void CBitmapBtn::CutPendingLooks()
+{
+    for (std::size_t state = 0; state < m_pending.size(); ++state)
+        CutLook(state);
+}
+
+void CBitmapBtn::CutLook(std::size_t state) const
+{
+    PendingLook& pending = m_pending[state];
+    if (pending.look.isNull())
+        return;
+    const ButtonInfo::Rect& r = pending.rect;
+    // A picture that failed to load leaves the image as it was.
+    CopyBitmapRect(m_images[state], pending.look.Picture(), r.left, r.top, r.right, r.bottom);
+    // The piece is all the button needs; the full picture may go.
+    pending = PendingLook{};
+}
+
+const QPixmap& CBitmapBtn::Image(State state) const
+{
+    CutLook(std::size_t(state));
+    return m_images[std::size_t(state)];
+}
+
+void CBitmapBtn::SetBitmaps(const QRect& rect, const SkinLook& normal, const SkinLook& over,
+                            const SkinLook& down, const SkinLook& disabled)
 {
     SetBitmaps(
         ButtonInfo::Rect{rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()},
@@ -136,7 +177,7 @@ CBitmapBtn::State CBitmapBtn::CurrentState() const
 void CBitmapBtn::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const QPixmap& image = m_images[std::size_t(CurrentState())];
+    const QPixmap& image = Image(CurrentState());
     if (!image.isNull())
         painter.drawPixmap(0, 0, image);
     if (!m_caption.isEmpty())

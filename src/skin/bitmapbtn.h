@@ -2,6 +2,7 @@
 
 #include "platform/windowmessage.h"
 #include "skin/imageprocess.h"
+#include "skin/skinlook.h"
 #include "skin/skinpalette.h"
 
 #include <QAbstractButton>
@@ -65,11 +66,19 @@ public:
     CBitmapBtn(const QRect& rect, QWidget* parent);
 
     // Cuts the four state images out of full-window pictures at the rectangle.
-    // A null picture leaves that state's image as it was.
-    void SetBitmaps(const ButtonInfo::Rect& rect, const QPixmap& normal, const QPixmap& over,
-                    const QPixmap& down, const QPixmap& disabled);
-    void SetBitmaps(const QRect& rect, const QPixmap& normal, const QPixmap& over, const QPixmap& down,
-                    const QPixmap& disabled);
+    // A null picture leaves that state's image as it was. A look not decoded
+    // yet is cut when the button first shows that state (or CutPendingLooks
+    // runs), so a window can show its buttons before it has decoded the
+    // looks they do not show yet.
+    void SetBitmaps(const ButtonInfo::Rect& rect, const SkinLook& normal, const SkinLook& over,
+                    const SkinLook& down, const SkinLook& disabled);
+    void SetBitmaps(const QRect& rect, const SkinLook& normal, const SkinLook& over, const SkinLook& down,
+                    const SkinLook& disabled);
+    // Whether a state image still waits for its picture.
+    bool HasPendingLooks() const;
+    // Decodes what is still pending and cuts it, so no later hover or click
+    // waits for it; the button then no longer holds the full pictures.
+    void CutPendingLooks();
 
     // Alignment: 0 centred, 1 left after `indent`, 2 right (text rect only),
     // 3 drawn at x = indent without layout; anything else left, wrapped and
@@ -107,7 +116,8 @@ public:
     bool TooltipActive() const { return m_tooltipActive; }
     // The image the next paint draws.
     State CurrentState() const;
-    const QPixmap& Image(State state) const { return m_images[std::size_t(state)]; }
+    // Cuts a pending look first.
+    const QPixmap& Image(State state) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -124,7 +134,16 @@ private:
     void SetHover(bool hover);
     void DrawCaption(QPainter& painter) const;
 
-    std::array<QPixmap, 4> m_images;
+    void CutLook(std::size_t state) const;
+
+    struct PendingLook
+    {
+        SkinLook look;
+        ButtonInfo::Rect rect;
+    };
+    // Cut on first use; mutable because a const look-up may be that use.
+    mutable std::array<QPixmap, 4> m_images;
+    mutable std::array<PendingLook, 4> m_pending;
     QString m_caption;
     int m_indent = 2;
     int m_alignment = 0;

@@ -35,9 +35,9 @@ void SetSkinProgramFolder(const QString& folder)
 
 void SkinPictures::ReleaseTemporaries()
 {
-    over = QPixmap();
-    down = QPixmap();
-    disabled = QPixmap();
+    over = SkinLook();
+    down = SkinLook();
+    disabled = SkinLook();
 }
 
 SkinSetup::SkinSetup(const QString& skinName)
@@ -71,7 +71,20 @@ QPixmap SkinSetup::LoadPicture(const QString& section, const QString& key) const
     return image.isNull() ? QPixmap() : QPixmap::fromImage(std::move(image));
 }
 
-SkinPictures SkinSetup::LoadPictures(const QString& section, bool withMask) const
+SkinLook SkinSetup::DeferPicture(const QString& section, const QString& key) const
+{
+    const QString file = Value(section, key);
+    if (file.isEmpty()) {
+        qCWarning(lcSkin).noquote() << m_skin.path() << "names no picture for" << section << key;
+        return {};
+    }
+    return SkinLook::Deferred([path = m_skinFolder + file] {
+        QImage image = LoadImageFile(path);
+        return image.isNull() ? QPixmap() : QPixmap::fromImage(std::move(image));
+    });
+}
+
+SkinPictures SkinSetup::LoadPictures(const QString& section, bool withMask, Looks looks) const
 {
     SkinPictures pictures;
     const auto note = [&](const auto& picture) {
@@ -89,17 +102,20 @@ SkinPictures SkinSetup::LoadPictures(const QString& section, bool withMask) cons
     }
     pictures.main = LoadPicture(section, QStringLiteral("Main"));
     note(pictures.main);
-    pictures.down = LoadPicture(section, QStringLiteral("Down"));
-    note(pictures.down);
-    pictures.over = LoadPicture(section, QStringLiteral("Over"));
-    note(pictures.over);
+    const auto look = [&](const QString& key) -> SkinLook {
+        if (looks == Looks::Deferred)
+            return DeferPicture(section, key);
+        QPixmap picture = LoadPicture(section, key);
+        note(picture);
+        return picture;
+    };
+    pictures.down = look(QStringLiteral("Down"));
+    pictures.over = look(QStringLiteral("Over"));
     // Skins without a disabled look show disabled buttons in their normal look.
-    if (Value(section, QStringLiteral("Disabled")).isEmpty()) {
+    if (Value(section, QStringLiteral("Disabled")).isEmpty())
         pictures.disabled = pictures.main;
-    } else {
-        pictures.disabled = LoadPicture(section, QStringLiteral("Disabled"));
-        note(pictures.disabled);
-    }
+    else
+        pictures.disabled = look(QStringLiteral("Disabled"));
     return pictures;
 }
 
@@ -119,7 +135,7 @@ CBitmapBtn* SkinSetup::CreateButton(QWidget* parent, const ButtonInfo& info, con
 {
     auto* button = new CBitmapBtn(info.rect.toQRect(), parent);
     button->SetBitmaps(info.rect, pictures.main, pictures.over, pictures.down,
-                       pictures.disabled.isNull() ? pictures.main : pictures.disabled);
+                       pictures.disabled.isNull() ? SkinLook(pictures.main) : pictures.disabled);
     return button;
 }
 
@@ -130,9 +146,9 @@ CSkinWindow::CSkinWindow(const QString& skinName, QWidget* parent, Qt::WindowFla
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-SkinPictures& CSkinWindow::LoadSkin(const QString& imageSection, bool withMask)
+SkinPictures& CSkinWindow::LoadSkin(const QString& imageSection, bool withMask, SkinSetup::Looks looks)
 {
-    m_pictures = m_setup.LoadPictures(imageSection, withMask);
+    m_pictures = m_setup.LoadPictures(imageSection, withMask, looks);
     m_background = m_pictures.main;
     if (m_pictures.size.isValid())
         resize(m_pictures.size);

@@ -2,6 +2,7 @@
 
 #include "public/inifile.h"
 #include "skin/imageprocess.h"
+#include "skin/skinlook.h"
 
 #include <QDialog>
 #include <QImage>
@@ -48,10 +49,10 @@ void SetSkinProgramFolder(const QString& folder);
 struct SkinPictures
 {
     QPixmap main;
-    QPixmap over;
-    QPixmap down;
-    QPixmap disabled; // Main when the section names no Disabled picture
-    QImage mask;      // null when the section was loaded without a shape
+    SkinLook over;
+    SkinLook down;
+    SkinLook disabled; // Main when the section names no Disabled picture
+    QImage mask;       // null when the section was loaded without a shape
     // The size of the last picture that loaded (Mask, Main, Down, Over,
     // Disabled in that order); invalid when none did.
     QSize size;
@@ -77,8 +78,19 @@ public:
     // picture is logged and gives a null picture.
     QImage LoadImage(const QString& section, const QString& key) const;
     QPixmap LoadPicture(const QString& section, const QString& key) const;
+    // The same picture, decoded only when first asked for; a key that names
+    // no picture is logged now and gives a null look.
+    SkinLook DeferPicture(const QString& section, const QString& key) const;
+
+    enum class Looks
+    {
+        Now,
+        // Over, Down and Disabled are decoded when a button first shows them:
+        // for a window whose first frame should show as early as it can.
+        Deferred
+    };
     // Main, Over, Down and Disabled of a section, and Mask when `withMask`.
-    SkinPictures LoadPictures(const QString& section, bool withMask = true) const;
+    SkinPictures LoadPictures(const QString& section, bool withMask = true, Looks looks = Looks::Now) const;
 
     // Position record `number` of a position section; all zero when missing.
     ButtonInfo Position(const QString& section, int number) const;
@@ -113,7 +125,8 @@ public:
 
     // Loads the pictures of an image section, makes Main the background and
     // sizes the window to the pictures (the position is the caller's).
-    SkinPictures& LoadSkin(const QString& imageSection = QStringLiteral("Screen"), bool withMask = true);
+    SkinPictures& LoadSkin(const QString& imageSection = QStringLiteral("Screen"), bool withMask = true,
+                           SkinSetup::Looks looks = SkinSetup::Looks::Now);
     SkinPictures& Pictures() { return m_pictures; }
     const SkinPictures& Pictures() const { return m_pictures; }
 

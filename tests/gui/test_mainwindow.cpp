@@ -741,6 +741,51 @@ TEST_F(MainWindowTest, ThePanelButtonShowsWhereThePanelIs)
     EXPECT_EQ(shown(), piece("main_normal.bmp"));
 }
 
+// The looks the first frame does not show are decoded after it. A press or a
+// hover that comes before must still show its own look at once, and
+// afterwards nothing is left waiting.
+TEST_F(MainWindowTest, APressOrHoverRightAfterTheStartShowsItsLook)
+{
+    const auto piece = [](const char* file, const QRect& r) {
+        return QImage(QStringLiteral(Q5_BIN_DIR "/skins/") + QLatin1String(file))
+            .copy(r)
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    const auto shown = [](CBitmapBtn* button) {
+        return button->Image(button->CurrentState()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    // No event has been handled since the window was shown: no frame yet.
+    CBitmapBtn* apply = Control(CVELKORConfigDlg::kApply);
+    ASSERT_TRUE(apply->HasPendingLooks());
+    EXPECT_FALSE(Window().HasPanel());
+    EXPECT_EQ(shown(apply), piece("main_normal.bmp", apply->geometry()));
+
+    const QPointF inside(5, 5);
+    QMouseEvent press(QEvent::MouseButtonPress, inside, apply->mapToGlobal(inside), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(apply, &press);
+    ASSERT_TRUE(apply->isDown());
+    EXPECT_EQ(shown(apply), piece("main_down.bmp", apply->geometry()));
+    apply->setDown(false);
+
+    Window().activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == &Window(); }));
+    for (CBitmapBtn* button : {Control(CVELKORConfigDlg::kOk), Label(0)}) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        QMouseEvent move(QEvent::MouseMove, inside, button->mapToGlobal(inside), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(button, &move);
+        ASSERT_TRUE(button->IsHover());
+        EXPECT_EQ(shown(button), piece("main_over.bmp", button->geometry()));
+    }
+
+    ASSERT_TRUE(WaitFor([&] { return Window().HasPanel(); })) << "made after the first frame";
+    for (int key = 1; key <= CVELKORConfigDlg::kControlCount; ++key)
+        EXPECT_FALSE(Control(key)->HasPendingLooks()) << key;
+    for (int n = 0; n < kButtonCount; ++n)
+        EXPECT_FALSE(Label(n)->HasPendingLooks()) << n;
+}
+
 TEST_F(MainWindowTest, ThePanelButtonSlidesThePanelOutDocksItAndSlidesItBack)
 {
     CLeftDlg* panel = Window().Panel();

@@ -182,6 +182,54 @@ TEST_F(ButtonTest, StateImageFollowsModeAndState)
     }
 }
 
+// Looks handed over before they are decoded: each is decoded once, by the
+// first button that shows it, and cut like a loaded one.
+TEST_F(ButtonTest, DeferredLooksAreDecodedOnFirstUseAndShowAtOnce)
+{
+    int decoded = 0;
+    const auto deferred = [&decoded](QRgb colour) {
+        return SkinLook::Deferred([&decoded, colour] {
+            ++decoded;
+            return Solid(colour);
+        });
+    };
+    const SkinLook over = deferred(kOver);
+    const SkinLook down = deferred(kDown);
+    CBitmapBtn* button = MakeButton();
+    CBitmapBtn other(QRect(100, 20, 60, 24), &m_parent);
+    for (CBitmapBtn* b : {button, &other})
+        b->SetBitmaps(b->geometry(), Solid(kNormal), over, down, Solid(kDisabled));
+    EXPECT_EQ(Rendered().pixel(0, 0), kNormal);
+    EXPECT_EQ(decoded, 0) << "the normal look needs no other picture";
+    EXPECT_TRUE(button->HasPendingLooks());
+
+    Move(QPoint(5, 5));
+    ASSERT_TRUE(button->IsHover());
+    EXPECT_EQ(Rendered().pixel(0, 0), kOver) << "the first hover shows its look at once";
+    EXPECT_EQ(decoded, 1);
+    button->setDown(true);
+    EXPECT_EQ(Rendered().pixel(59, 23), kDown);
+    EXPECT_EQ(decoded, 2);
+
+    // The second button cuts from the pictures the first one decoded.
+    other.CutPendingLooks();
+    EXPECT_FALSE(other.HasPendingLooks());
+    EXPECT_EQ(decoded, 2);
+    EXPECT_EQ(other.Image(CBitmapBtn::State::Over).toImage().pixel(0, 0), kOver);
+}
+
+TEST_F(ButtonTest, ADeferredLookThatFailsKeepsTheImageBefore)
+{
+    CBitmapBtn* button = MakeButton();
+    const SkinLook broken = SkinLook::Deferred([] { return QPixmap(); });
+    button->SetBitmaps(button->geometry(), SkinLook(), broken, SkinLook(), SkinLook());
+    EXPECT_TRUE(button->HasPendingLooks());
+    Move(QPoint(5, 5));
+    ASSERT_TRUE(button->IsHover());
+    EXPECT_EQ(Rendered().pixel(0, 0), kOver) << "the look it had";
+    EXPECT_FALSE(button->HasPendingLooks()) << "a failed picture is not tried on every paint";
+}
+
 // Where the caption's ink is: the bounding box of the light pixels.
 QRect Ink(const QImage& image)
 {

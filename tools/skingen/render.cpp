@@ -81,7 +81,10 @@ QImage RenderMask(const SkinWindow& w)
     p.setRenderHint(QPainter::Antialiasing, false);
     p.fillPath(w.shape(), Qt::black);
     p.end();
-    return mask;
+    // Two colours, so the PNG is one bit a pixel: the window decodes its
+    // mask before its first frame, and inflating a 24-bit one costs more
+    // than everything else in that picture's load.
+    return mask.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
 }
 
 QString Record(const Control& c)
