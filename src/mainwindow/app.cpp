@@ -1,14 +1,13 @@
 #include "mainwindow/app.h"
 
+#include "mainwindow/programicon.h"
 #include "platform/desktoppointerwriter.h"
 #include "platform/singleinstance.h"
 #include "platform/termination.h"
 #include "resources/resourcepaths.h"
-#include "skin/skinfonts.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QIcon>
 #include <QMessageBox>
 #include <QScopeGuard>
 
@@ -37,8 +36,6 @@ int CVELKORConfigApp::InitInstance()
     }
 
     resources::Init();
-    RegisterSkinFonts();
-    QApplication::setWindowIcon(QIcon(resources::ProgramIconPath()));
 
     MainWindowServices windowServices = m_services.window;
     std::unique_ptr<PointerSettingsWriter> pointerSettings;
@@ -53,6 +50,7 @@ int CVELKORConfigApp::InitInstance()
         const QString text = QStringLiteral("The skin file %1 is damaged or missing, so the program "
                                             "cannot show its window. Reinstall the program to repair it.")
                                  .arg(QDir::toNativeSeparators(window.DamagedSkinFile()));
+        UseProgramIcon();
         if (m_services.showFatalError)
             m_services.showFatalError(text);
         else

@@ -1,5 +1,6 @@
 // q5-gaming-config: the configuration program of the gaming mouse.
 #include "mainwindow/app.h"
+#include "skin/skinfonts.h"
 
 #include "q5version.h"
 
@@ -61,6 +62,8 @@ int main(int argc, char** argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && qEnvironmentVariableIsSet("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
 
+    // The font configuration is read meanwhile, on a thread of its own.
+    q5::PreloadSkinFonts();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("q5-gaming-config"));
     QApplication::setApplicationVersion(QStringLiteral(Q5_VERSION));

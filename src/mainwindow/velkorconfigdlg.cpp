@@ -3,6 +3,7 @@
 #include "devicelink/applyflow.h"
 #include "dialogs/warningdlg.h"
 #include "mainwindow/bmpmenu.h"
+#include "mainwindow/programicon.h"
 #include "mainwindow/singlekey.h"
 #include "platform/guiservices.h"
 #include "platform/messagemap.h"
@@ -175,19 +176,22 @@ void CVELKORConfigDlg::WarmUp(int step)
     // that comes meanwhile is not kept waiting for all of it.
     switch (step) {
     case 0:
+        UseProgramIcon();
+        break;
+    case 1:
         for (CBitmapBtn* button : m_controls)
             if (button)
                 button->CutPendingLooks();
         for (CBitmapBtn* button : m_labels)
             button->CutPendingLooks();
         break;
-    case 1:
+    case 2:
         for (const SkinLook& look : m_panelLooksIn)
             look.Picture();
         for (const SkinLook& look : m_panelLooksOut)
             look.Picture();
         break;
-    case 2:
+    case 3:
         Panel();
         break;
     default:
@@ -319,15 +323,12 @@ bool CVELKORConfigDlg::OnInitDialog()
 {
     qCDebug(lcMainWindow) << "setting up the main window";
     resources::Init();
-    // The program has set this icon for the application already; decoding
-    // it a second time would only delay the first frame.
-    const QIcon programIcon = QApplication::windowIcon();
-    setWindowIcon(programIcon.isNull() ? QIcon(resources::ProgramIconPath()) : programIcon);
 
     PrepareDataFolder(m_folders);
     const int plugged = IsMousePlugged(m_folders.data);
     if (!MouseConnected(plugged)) {
         qCInfo(lcMainWindow) << "no mouse connected; the program ends";
+        UseProgramIcon();
         CWarningDlg::Show(this, kWarnNoMouse, CWarningDlg::OneButton);
         return false;
     }

@@ -7,7 +7,11 @@
 #include <QHash>
 #include <QString>
 
+#include <fontconfig/fontconfig.h>
+
 #include <cmath>
+#include <mutex>
+#include <thread>
 
 namespace q5 {
 
@@ -37,11 +41,53 @@ double EmPerCell(const QFont& font)
     return ratio;
 }
 
+// The thread reading the font configuration, joined by the first font or,
+// at the latest, when the program ends.
+class FontConfigPreload
+{
+public:
+    ~FontConfigPreload() { Wait(); }
+
+    void Start()
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!m_started)
+            m_thread = std::thread([] { FcInit(); });
+        m_started = true;
+    }
+
+    void Wait()
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::thread m_thread;
+    bool m_started = false;
+};
+
+FontConfigPreload& Preload()
+{
+    static FontConfigPreload preload;
+    return preload;
+}
+
 } // namespace
+
+void PreloadSkinFonts()
+{
+    Preload().Start();
+}
 
 void RegisterSkinFonts()
 {
     static const bool registered = [] {
+        // Fontconfig would read its configuration a second time beside the
+        // thread, and throw one copy away.
+        Preload().Wait();
         QFont::insertSubstitution(kFaceRegular.toString(), Substitute());
         QFont::insertSubstitution(kFaceBold.toString(), Substitute());
         if (!QFontDatabase::hasFamily(Substitute()))

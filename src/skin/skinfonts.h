@@ -12,8 +12,16 @@ namespace q5 {
 inline constexpr QStringView kFaceRegular = u"MyriadPro-Regular";
 inline constexpr QStringView kFaceBold = u"MyriadPro-Bold";
 
-// Registers the substitutes. Call once at start; SkinFont calls it too, so
-// the order does not matter. Needs the GUI application object.
+// Reading the system's font configuration (dozens of XML files and the
+// font cache) is the largest single cost of a window's first frame, and it
+// needs neither the toolkit nor the display. This starts it on a thread of
+// its own, so it runs while the program sets up everything else; the first
+// skin font waits for it. Call once, as early as possible; without it the
+// first font reads the configuration itself.
+void PreloadSkinFonts();
+
+// Registers the substitutes. SkinFont calls it before the first font is
+// made; calling it again costs nothing. Needs the GUI application object.
 void RegisterSkinFonts();
 
 // The font of `face` with `height` meant as the skins mean it: a positive

@@ -780,6 +780,7 @@ TEST_F(MainWindowTest, APressOrHoverRightAfterTheStartShowsItsLook)
     }
 
     ASSERT_TRUE(WaitFor([&] { return Window().HasPanel(); })) << "made after the first frame";
+    EXPECT_FALSE(Window().windowIcon().isNull()) << "the program's icon is set after the first frame";
     for (int key = 1; key <= CVELKORConfigDlg::kControlCount; ++key)
         EXPECT_FALSE(Control(key)->HasPendingLooks()) << key;
     for (int n = 0; n < kButtonCount; ++n)
