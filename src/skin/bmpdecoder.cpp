@@ -126,10 +126,12 @@ QImage Convert(const Layout& layout, const uchar* pixels)
 
     constexpr quint32 kOpaque = 0xFF000000u;
     const int w = layout.width;
+    uchar* const bits = image.bits();
+    const qsizetype bytesPerLine = image.bytesPerLine();
     for (int y = 0; y < layout.height; ++y) {
         const int fileRow = layout.topDown ? y : layout.height - 1 - y;
         const uchar* src = pixels + layout.stride * fileRow;
-        auto* dst = reinterpret_cast<quint32*>(image.scanLine(y));
+        auto* dst = reinterpret_cast<quint32*>(bits + bytesPerLine * y);
         if (layout.bytesPerPixel == 4) {
             // The fourth byte is unused without an alpha mask.
             for (int x = 0; x < w; ++x)
