@@ -1,6 +1,7 @@
-// The skin engine's two costs at window creation: turning the mask picture
-// into the window's shape, and the whole set-up of a skinned window (load the
-// pictures, cut every button's four looks, shape the window).
+// The skin engine's costs at window creation: decoding the main picture,
+// turning the mask picture into the window's shape, and the whole set-up of a
+// skinned window (load the pictures, cut every button's four looks, shape the
+// window).
 //
 // The mask is the main window's from the built skin set when there is one
 // (bin/skins/skin_main.ini), else a 900 x 600 rounded window made here.
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRandomGenerator>
@@ -81,6 +83,39 @@ void BM_RegionFromMask(benchmark::State& state)
     state.counters["rects"] = rects;
 }
 BENCHMARK(BM_RegionFromMask)->Unit(benchmark::kMillisecond);
+
+// Qt's reader alone, as LoadImageFile read every picture before the quick
+// bitmap path: the yardstick of BM_LoadMainPicture.
+QImage LoadWithQtReader(const QString& path)
+{
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    QImage image = reader.read();
+    if (image.format() != QImage::Format_RGB32)
+        image = std::move(image).convertToFormat(QImage::Format_RGB32);
+    return image;
+}
+
+// The main window's picture from the built skin set (760 x 480, 24 bits):
+// LoadImageFile, and Qt's reader on the same file.
+void BM_LoadMainPicture(benchmark::State& state)
+{
+    const QString path = QStringLiteral(Q5_BIN_DIR "/skins/main_normal.bmp");
+    if (!QFile::exists(path)) {
+        state.SkipWithError("no built skin set");
+        return;
+    }
+    const bool quick = state.range(0) == 1;
+    state.SetLabel(quick ? "LoadImageFile" : "Qt reader");
+    QSize size;
+    for (auto _ : state) {
+        const QImage image = quick ? LoadImageFile(path) : LoadWithQtReader(path);
+        size = image.size();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.counters["pixels"] = size.width() * size.height();
+}
+BENCHMARK(BM_LoadMainPicture)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
 
 // A skin folder with full-window pictures in one format and kButtons
 // position records in a grid.

@@ -1,5 +1,7 @@
 #include "skin/imageprocess.h"
 
+#include "skin/bmpdecoder.h"
+
 #include <QFileInfo>
 #include <QImageReader>
 
@@ -102,6 +104,11 @@ QImage LoadImageFile(const QString& path)
         qCWarning(lcSkin).noquote() << "cannot load picture" << path << "- not a file";
         return {};
     }
+
+    // Most skin pictures are plain 24-bit bitmaps, which the quick decoder
+    // reads exactly as Qt's reader would; it declines everything else.
+    if (QImage image = ReadUncompressedBmp(path); !image.isNull())
+        return image;
 
     // Skin pictures are named with any extension; the content decides.
     QImageReader reader(path);
