@@ -346,11 +346,15 @@ void IniDocument::BuildIndex() const
     // The section whose keys count: the first of its name. Keys before any
     // header, and in a later section of a name already seen, are never read.
     std::uint32_t current = Index::kNone;
+    const QChar* t = m_text.constData();
     for (qsizetype pos = 0; pos < n;) {
-        const Line line = LineAt(pos);
         const auto at = static_cast<std::uint32_t>(pos);
-        pos = line.next;
-        if (line.kind == LineKind::Header) {
+        qsizetype b = pos;
+        while (b < n && t[b] != u'\r' && t[b] != u'\n' && IsIniSpace(t[b].unicode()))
+            ++b;
+        if (b < n && t[b] == u'[') {
+            const Line line = LineAt(pos);
+            pos = line.next;
             const QStringView name = NameOf(line);
             const std::uint32_t hash = SectionHash(name);
             current = Index::kNone;
@@ -359,14 +363,26 @@ void IniDocument::BuildIndex() const
             if (!AddIndexedSection(at, hash))
                 return;
             current = static_cast<std::uint32_t>(m_index.sections.size() - 1);
-        } else if (line.kind == LineKind::Key && current != Index::kNone) {
-            m_index.sections[current].lastKey = at;
-            const QStringView name = NameOf(line);
-            if (name.isEmpty() || IndexedKey(current, name))
-                continue;
-            if (!AddIndexedKey(at, KeyHash(current, name)))
-                return;
+            continue;
         }
+        // The rest of LineAt's work, done once: most lines of a file are
+        // keys, and a dense file has millions of them.
+        qsizetype e = b;
+        qsizetype eq = -1;
+        for (; e < n && t[e] != u'\r' && t[e] != u'\n'; ++e) {
+            if (eq < 0 && t[e] == u'=')
+                eq = e;
+        }
+        pos = e < n && t[e] == u'\r' && e + 1 < n && t[e + 1] == u'\n' ? e + 2 : std::min(e + 1, n);
+        if (b == e || t[b] == u';' || current == Index::kNone)
+            continue;
+        m_index.sections[current].lastKey = at;
+        const QStringView name = Trimmed(QStringView(t + b, (eq >= 0 ? eq : e) - b));
+        if (name.isEmpty())
+            continue;
+        const std::uint32_t hash = KeyHash(current, name);
+        if (IndexedKeyLine(current, name, hash) == Index::kNone && !AddIndexedKey(at, hash))
+            return;
     }
     m_indexState = IndexState::Built;
 }
@@ -388,22 +404,43 @@ std::uint32_t IniDocument::IndexedSection(QStringView name, std::uint32_t hash) 
 
 std::optional<IniDocument::Line> IniDocument::IndexedKey(std::uint32_t section, QStringView key) const
 {
+    return IndexedKey(section, key, KeyHash(section, key));
+}
+
+std::optional<IniDocument::Line> IniDocument::IndexedKey(std::uint32_t section, QStringView key,
+                                                         std::uint32_t hash) const
+{
+    const std::uint32_t pos = IndexedKeyLine(section, key, hash);
+    return pos == Index::kNone ? std::nullopt : std::optional<Line>(LineAt(pos));
+}
+
+std::uint32_t IniDocument::IndexedKeyLine(std::uint32_t section, QStringView key, std::uint32_t hash) const
+{
     const std::vector<Index::KeySlot>& table = m_index.byKey;
     if (table.empty())
-        return std::nullopt;
+        return Index::kNone;
     const Index::Section& s = m_index.sections[section];
-    const std::uint32_t hash = KeyHash(section, key);
+    const QChar* t = m_text.constData();
+    const qsizetype n = m_text.size();
     const std::size_t mask = table.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         const Index::KeySlot& slot = table[i];
         if (slot.pos == Index::kNone)
-            return std::nullopt;
+            return Index::kNone;
         // The key lines of a section lie between its header and its last key.
         if (slot.hash != hash || slot.pos <= s.header || slot.pos > s.lastKey)
             continue;
-        const Line line = LineAt(slot.pos);
-        if (NamesEqual(NameOf(line), key))
-            return line;
+        // The key line's name, as LineAt finds it.
+        qsizetype b = slot.pos;
+        while (b < n && t[b] != u'\r' && t[b] != u'\n' && IsIniSpace(t[b].unicode()))
+            ++b;
+        qsizetype e = b;
+        while (e < n && t[e] != u'\r' && t[e] != u'\n' && t[e] != u'=')
+            ++e;
+        const QStringView name = Trimmed(QStringView(t + b, e - b));
+        if (name.size() == key.size() &&
+            (std::equal(name.begin(), name.end(), key.begin()) || NamesEqual(name, key)))
+            return slot.pos;
     }
 }
 

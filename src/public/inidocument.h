@@ -140,6 +140,9 @@ private:
     bool IndexWithinBudget(std::size_t extra) const;
     std::uint32_t IndexedSection(QStringView name, std::uint32_t hash) const;
     std::optional<Line> IndexedKey(std::uint32_t section, QStringView key) const;
+    std::optional<Line> IndexedKey(std::uint32_t section, QStringView key, std::uint32_t hash) const;
+    // The start of the key's line, kNone when the section has none.
+    std::uint32_t IndexedKeyLine(std::uint32_t section, QStringView key, std::uint32_t hash) const;
     bool AddIndexedSection(std::uint32_t header, std::uint32_t hash) const;
     bool AddIndexedKey(std::uint32_t pos, std::uint32_t hash) const;
     // Moves the indexed lines at or after `at` by `delta` characters.
