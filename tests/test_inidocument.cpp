@@ -1,6 +1,7 @@
 #include "public/inidocument.h"
 
 #include <QRandomGenerator>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -85,6 +86,11 @@ TEST(IniDocument, GetStringFollowsTheWindowsReader)
         {"UTF-8 text", "[S]\nk=Gr\xc3\xbc\xc3\x9f \xe7\x84\xa1\n", "S", "k", QString::fromUtf16(u"Grüß 無")},
         {"UTF-8 BOM", "\xef\xbb\xbf[S]\nk=\xc3\xa9\n", "S", "k", QString::fromUtf16(u"é")},
         {"non-ASCII key names", "[\xc3\x84]\n\xc3\xa4=1\n", "\xc3\xa4", "\xc3\x84", S("1")},
+        {"Kelvin sign folds to k", "[S]\n\xe2\x84\xaa=1\n", "S", "k", S("1")},
+        {"final sigma folds to sigma", "[\xce\xa3]\n\xcf\x82=1\n", "\xcf\x83", "\xce\xa3", S("1")},
+        {"supplementary letters fold", "[\xf0\x90\x90\x80]\nk=1\n", "\xf0\x90\x90\xa8", "K", S("1")},
+        {"dotted capital I is not i", "[S]\n\xc4\xb0=1\n", "S", "i", kDef},
+        {"empty section name", "[ ]\nk=1\n", "", "k", S("1")},
     };
     for (const ReadCase& c : cases)
         EXPECT_EQ(Doc(c.file).GetString(S(c.section), S(c.key), c.def), c.expected) << c.what;
@@ -367,6 +373,118 @@ TEST(IniDocument, EveryKeyStaysFindableAcrossWrites)
             for (const int i : written)
                 EXPECT_EQ(d->GetInt(QStringLiteral("S%1").arg(i), S("new"), -1), i) << sections;
             EXPECT_EQ(d->GetInt(S("Last"), S("k"), 0), -5) << sections;
+        }
+    }
+}
+
+// Lookups find lines through an index that every write moves and extends; a
+// write followed by lookups before and after the changed line must read what
+// a fresh parse of the written text reads.
+TEST(IniDocument, LookupsAfterWritesReadWhatAFreshParseReads)
+{
+    const struct
+    {
+        const char* what;
+        QByteArray before;
+        std::vector<std::pair<const char*, const char*>> writes; // "section/key", value
+        QByteArray after;
+        std::vector<std::pair<const char*, const char*>> reads; // "section/key", expected ("" = default)
+    } cases[] = {
+        {"a new key moves the sections after it",
+         "[A]\na=1\n[B]\nb=2\n",
+         {{"A/n", "3"}},
+         "[A]\na=1\nn=3\n[B]\nb=2\n",
+         {{"A/a", "1"}, {"A/n", "3"}, {"B/b", "2"}, {"B/n", ""}}},
+        {"longer, then shorter values",
+         "[A]\na=1\nz=0\n[B]\nb=2\n",
+         {{"A/a", "a long value"}, {"B/b", "x"}, {"A/a", ""}},
+         "[A]\na=\nz=0\n[B]\nb=x\n",
+         {{"A/a", ""}, {"A/z", "0"}, {"B/b", "x"}}},
+        {"a new section, then a key before it",
+         "[A]\na=1\n",
+         {{"B/k", "v"}, {"A/n", "2"}, {"B/j", "w"}},
+         "[A]\na=1\nn=2\n[B]\nk=v\nj=w\n",
+         {{"A/a", "1"}, {"A/n", "2"}, {"B/k", "v"}, {"B/j", "w"}, {"A/k", ""}}},
+        {"the later section of a name stays hidden",
+         "[A]\na=1\n[B]\n[a]\nb=2\nc=3\n",
+         {{"A/b", "9"}},
+         "[A]\na=1\nb=9\n[B]\n[a]\nb=2\nc=3\n",
+         {{"a/b", "9"}, {"A/c", ""}, {"B/b", ""}}},
+        {"the first of duplicate keys stays first",
+         "[A]\nk=1\nK=2\n[B]\n",
+         {{"A/j", "0"}, {"A/k", "5"}},
+         "[A]\nk=5\nK=2\nj=0\n[B]\n",
+         {{"A/k", "5"}, {"A/j", "0"}}},
+        {"a ';' key is a comment the next key goes before",
+         "[A]\na=1\n[B]\n",
+         {{"A/;c", "1"}, {"A/n", "2"}, {"A/;c", "3"}},
+         "[A]\na=1\nn=2\n;c=3\n;c=1\n[B]\n",
+         {{"A/n", "2"}, {"A/;c", ""}}},
+        {"a header without ']' or line end",
+         "[A",
+         {{"A/a", "1"}, {"A/b", "2"}, {"C/c", "3"}},
+         "[A\na=1\nb=2\n[C]\nc=3\n",
+         {{"A/a", "1"}, {"A/b", "2"}, {"C/c", "3"}}},
+        {"the last line without a line end",
+         "[A]\na=1\n[B]\nb=1",
+         {{"B/c", "2"}, {"A/z", "3"}},
+         "[A]\na=1\nz=3\n[B]\nb=1\nc=2\n",
+         {{"A/a", "1"}, {"A/z", "3"}, {"B/b", "1"}, {"B/c", "2"}}},
+        {"keys before any section are never read",
+         "k=0\n[A]\n",
+         {{"A/k", "1"}},
+         "k=0\n[A]\nk=1\n",
+         {{"A/k", "1"}}},
+        {"names in other cases and blanks",
+         "[Sec]\r\nKey=1\r\n[Next]\r\nx=1\r\n",
+         {{" sec /KEY ", "2"}, {"SEC/other", "3"}},
+         "[Sec]\r\nKey=2\r\nother=3\r\n[Next]\r\nx=1\r\n",
+         {{"sec/key", "2"}, {"Sec/OTHER", "3"}, {"next/X", "1"}}},
+    };
+    for (const auto& c : cases) {
+        IniDocument doc = Doc(c.before);
+        doc.GetString(S("A"), S("a"), kDef); // index what was read before the writes
+        for (const auto& [place, value] : c.writes) {
+            const QStringList names = S(place).split(u'/');
+            ASSERT_TRUE(doc.WriteString(names[0], names[1], S(value))) << c.what << ": " << place;
+        }
+        EXPECT_EQ(doc.Serialize(), c.after) << c.what;
+        const IniDocument reread = Doc(doc.Serialize());
+        for (const auto& [place, expected] : c.reads) {
+            const QStringList names = S(place).split(u'/');
+            const QString want = *expected ? S(expected) : kDef;
+            EXPECT_EQ(doc.GetString(names[0], names[1], kDef), want) << c.what << ": " << place;
+            EXPECT_EQ(reread.GetString(names[0], names[1], kDef), want)
+                << c.what << ": " << place << " reread";
+        }
+    }
+}
+
+TEST(IniDocument, ManyWritesReadWhatAFreshParseReads)
+{
+    // Enough sections and keys to outgrow the index's first tables, in
+    // names that differ only in case, with comments, blank lines and later
+    // sections of a name already seen.
+    QRandomGenerator rng(1512);
+    IniDocument doc = Doc("; top\n[s0]\nk0=x\n\n[S3]\n;c\n[s0]\nk1=hidden\n");
+    const auto name = [&](const char* stem, int range) {
+        QString n = S(stem) + QString::number(rng.bounded(range));
+        return rng.bounded(2) ? n.toUpper() : n;
+    };
+    for (int round = 0; round < 600; ++round) {
+        const QString section = name("s", 12);
+        const QString key = rng.bounded(10) == 0 ? S(";c") : name("k", 40);
+        ASSERT_TRUE(doc.WriteString(section, key, QString(20 + static_cast<int>(rng.bounded(40)), u'v')));
+        if (round % 50 != 49)
+            continue;
+        const IniDocument reread = Doc(doc.Serialize());
+        for (int s = 0; s < 12; ++s) {
+            for (int k = 0; k < 40; ++k) {
+                const QString sn = QStringLiteral("S%1").arg(s), kn = QStringLiteral("k%1").arg(k);
+                ASSERT_EQ(doc.GetString(sn, kn, kDef), reread.GetString(sn, kn, kDef))
+                    << round << " " << s << " " << k;
+                ASSERT_EQ(doc.HasKey(sn, kn), reread.HasKey(sn, kn)) << round << " " << s << " " << k;
+            }
         }
     }
 }

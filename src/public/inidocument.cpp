@@ -34,6 +34,44 @@ bool NamesEqual(QStringView a, QStringView b)
     return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+// A hash that agrees with NamesEqual: it folds each code unit as Qt's
+// case-insensitive comparison does (a low surrogate with the high one before
+// it as one code point), so names that compare equal always hash equal.
+std::uint32_t FoldedHash(QStringView name, std::uint32_t seed)
+{
+    std::uint32_t h = 2166136261u ^ seed;
+    char16_t prev = 0;
+    for (const QChar qc : name) {
+        const char16_t c = qc.unicode();
+        char32_t folded;
+        if (c < 0x80)
+            folded = c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c;
+        else if (QChar::isLowSurrogate(c) && QChar::isHighSurrogate(prev))
+            folded = QChar::toCaseFolded(QChar::surrogateToUcs4(prev, c));
+        else
+            folded = QChar::toCaseFolded(static_cast<char32_t>(c));
+        prev = c;
+        h = (h ^ folded) * 16777619u;
+    }
+    // FNV leaves the low bits weak, and the tables use them.
+    h ^= h >> 16;
+    h *= 0x85EBCA6Bu;
+    h ^= h >> 13;
+    h *= 0xC2B2AE35u;
+    h ^= h >> 16;
+    return h;
+}
+
+std::uint32_t SectionHash(QStringView name)
+{
+    return FoldedHash(name, 0);
+}
+
+std::uint32_t KeyHash(std::uint32_t section, QStringView key)
+{
+    return FoldedHash(key, (section + 1) * 0x9E3779B9u);
+}
+
 // Bytes that are not valid UTF-8 become U+DC80..U+DCFF on decoding and turn
 // back into the same bytes on encoding, so a rewrite never changes a line we
 // did not touch. Reads hand them out as U+FFFD.
@@ -241,7 +279,6 @@ IniDocument IniDocument::Parse(const QByteArray& bytes)
         doc.m_lineEnd = u"\r\n";
     else if (end == u"\r")
         doc.m_lineEnd = u"\r";
-    doc.IndexHeaders();
     return doc;
 }
 
@@ -271,49 +308,231 @@ QByteArray IniDocument::Serialize() const
     return out;
 }
 
-void IniDocument::IndexHeaders()
+std::size_t IniDocument::Index::Bytes() const
 {
-    m_headers.clear();
-    m_headersIndexed = true;
-    const QChar* t = m_text.constData();
+    return sections.capacity() * sizeof(Section) + bySection.capacity() * sizeof(std::uint32_t) +
+           byKey.capacity() * sizeof(KeySlot);
+}
+
+bool IniDocument::Indexed() const
+{
+    if (m_indexState == IndexState::Scan && m_text.size() >= m_retryIndexAt)
+        m_indexState = IndexState::Stale;
+    if (m_indexState == IndexState::Stale)
+        BuildIndex();
+    return m_indexState == IndexState::Built;
+}
+
+bool IniDocument::IndexWithinBudget(std::size_t extra) const
+{
+    const std::size_t budget =
+        static_cast<std::size_t>(m_text.size()) * sizeof(QChar) / kIndexBudgetDivisor + kIndexAllowance;
+    return m_index.Bytes() + extra <= budget;
+}
+
+void IniDocument::DropIndex() const
+{
+    m_index = {};
+    m_indexState = IndexState::Scan;
+    m_retryIndexAt = std::max<qsizetype>(m_text.size(), 1) * 2;
+}
+
+void IniDocument::BuildIndex() const
+{
+    DropIndex();
     const qsizetype n = m_text.size();
+    if (n >= static_cast<qsizetype>(Index::kNone))
+        return;
+    // The section whose keys count: the first of its name. Keys before any
+    // header, and in a later section of a name already seen, are never read.
+    std::uint32_t current = Index::kNone;
+    const QChar* t = m_text.constData();
     for (qsizetype pos = 0; pos < n;) {
+        const auto at = static_cast<std::uint32_t>(pos);
         qsizetype b = pos;
         while (b < n && t[b] != u'\r' && t[b] != u'\n' && IsIniSpace(t[b].unicode()))
             ++b;
         if (b < n && t[b] == u'[') {
-            if (m_headers.size() == kMaxIndexedHeaders) {
-                m_headers = {};
-                m_headersIndexed = false;
+            const Line line = LineAt(pos);
+            pos = line.next;
+            const QStringView name = NameOf(line);
+            const std::uint32_t hash = SectionHash(name);
+            current = Index::kNone;
+            if (IndexedSection(name, hash) != Index::kNone)
+                continue;
+            if (!AddIndexedSection(at, hash))
                 return;
-            }
-            m_headers.push_back(pos);
+            current = static_cast<std::uint32_t>(m_index.sections.size() - 1);
+            continue;
         }
-        while (b < n && t[b] != u'\r' && t[b] != u'\n')
-            ++b;
-        pos = b < n && t[b] == u'\r' && b + 1 < n && t[b + 1] == u'\n' ? b + 2 : b + 1;
+        // The rest of LineAt's work, done once: most lines of a file are
+        // keys, and a dense file has millions of them.
+        qsizetype e = b;
+        qsizetype eq = -1;
+        for (; e < n && t[e] != u'\r' && t[e] != u'\n'; ++e) {
+            if (eq < 0 && t[e] == u'=')
+                eq = e;
+        }
+        pos = e < n && t[e] == u'\r' && e + 1 < n && t[e + 1] == u'\n' ? e + 2 : std::min(e + 1, n);
+        if (b == e || t[b] == u';' || current == Index::kNone)
+            continue;
+        m_index.sections[current].lastKey = at;
+        const QStringView name = Trimmed(QStringView(t + b, (eq >= 0 ? eq : e) - b));
+        if (name.isEmpty())
+            continue;
+        const std::uint32_t hash = KeyHash(current, name);
+        if (IndexedKeyLine(current, name, hash) == Index::kNone && !AddIndexedKey(at, hash))
+            return;
     }
+    m_indexState = IndexState::Built;
+}
+
+std::uint32_t IniDocument::IndexedSection(QStringView name, std::uint32_t hash) const
+{
+    const std::vector<std::uint32_t>& table = m_index.bySection;
+    if (table.empty())
+        return Index::kNone;
+    const std::size_t mask = table.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        if (table[i] == 0)
+            return Index::kNone;
+        const Index::Section& s = m_index.sections[table[i] - 1];
+        if (s.hash == hash && NamesEqual(NameOf(LineAt(s.header)), name))
+            return table[i] - 1;
+    }
+}
+
+std::optional<IniDocument::Line> IniDocument::IndexedKey(std::uint32_t section, QStringView key) const
+{
+    return IndexedKey(section, key, KeyHash(section, key));
+}
+
+std::optional<IniDocument::Line> IniDocument::IndexedKey(std::uint32_t section, QStringView key,
+                                                         std::uint32_t hash) const
+{
+    const std::uint32_t pos = IndexedKeyLine(section, key, hash);
+    return pos == Index::kNone ? std::nullopt : std::optional<Line>(LineAt(pos));
+}
+
+std::uint32_t IniDocument::IndexedKeyLine(std::uint32_t section, QStringView key, std::uint32_t hash) const
+{
+    const std::vector<Index::KeySlot>& table = m_index.byKey;
+    if (table.empty())
+        return Index::kNone;
+    const Index::Section& s = m_index.sections[section];
+    const QChar* t = m_text.constData();
+    const qsizetype n = m_text.size();
+    const std::size_t mask = table.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Index::KeySlot& slot = table[i];
+        if (slot.pos == Index::kNone)
+            return Index::kNone;
+        // The key lines of a section lie between its header and its last key.
+        if (slot.hash != hash || slot.pos <= s.header || slot.pos > s.lastKey)
+            continue;
+        // The key line's name, as LineAt finds it.
+        qsizetype b = slot.pos;
+        while (b < n && t[b] != u'\r' && t[b] != u'\n' && IsIniSpace(t[b].unicode()))
+            ++b;
+        qsizetype e = b;
+        while (e < n && t[e] != u'\r' && t[e] != u'\n' && t[e] != u'=')
+            ++e;
+        const QStringView name = Trimmed(QStringView(t + b, e - b));
+        if (name.size() == key.size() &&
+            (std::equal(name.begin(), name.end(), key.begin()) || NamesEqual(name, key)))
+            return slot.pos;
+    }
+}
+
+bool IniDocument::AddIndexedSection(std::uint32_t header, std::uint32_t hash) const
+{
+    Index& ix = m_index;
+    if (ix.sections.size() == ix.sections.capacity()) {
+        const std::size_t grown = std::max<std::size_t>(8, ix.sections.size() * 2);
+        if (!IndexWithinBudget(grown * sizeof(Index::Section))) {
+            DropIndex();
+            return false;
+        }
+        ix.sections.reserve(grown);
+    }
+    ix.sections.push_back({header, header, hash});
+    // At most half full, so a miss ends at a free slot soon.
+    if (ix.sections.size() * 2 > ix.bySection.size()) {
+        const std::size_t grown = std::max<std::size_t>(16, ix.bySection.size() * 2);
+        if (!IndexWithinBudget(grown * sizeof(std::uint32_t))) {
+            DropIndex();
+            return false;
+        }
+        std::vector<std::uint32_t> table(grown, 0);
+        for (std::uint32_t o = 0; o < ix.sections.size(); ++o) {
+            std::size_t i = ix.sections[o].hash & (grown - 1);
+            while (table[i] != 0)
+                i = (i + 1) & (grown - 1);
+            table[i] = o + 1;
+        }
+        ix.bySection = std::move(table);
+        return true;
+    }
+    std::size_t i = hash & (ix.bySection.size() - 1);
+    while (ix.bySection[i] != 0)
+        i = (i + 1) & (ix.bySection.size() - 1);
+    ix.bySection[i] = static_cast<std::uint32_t>(ix.sections.size());
+    return true;
+}
+
+bool IniDocument::AddIndexedKey(std::uint32_t pos, std::uint32_t hash) const
+{
+    Index& ix = m_index;
+    ++ix.keys;
+    if (ix.keys * 2 > ix.byKey.size()) {
+        const std::size_t grown = std::max<std::size_t>(64, ix.byKey.size() * 2);
+        if (!IndexWithinBudget(grown * sizeof(Index::KeySlot))) {
+            DropIndex();
+            return false;
+        }
+        std::vector<Index::KeySlot> table(grown);
+        for (const Index::KeySlot& old : ix.byKey) {
+            if (old.pos == Index::kNone)
+                continue;
+            std::size_t i = old.hash & (grown - 1);
+            while (table[i].pos != Index::kNone)
+                i = (i + 1) & (grown - 1);
+            table[i] = old;
+        }
+        ix.byKey = std::move(table);
+    }
+    std::size_t i = hash & (ix.byKey.size() - 1);
+    while (ix.byKey[i].pos != Index::kNone)
+        i = (i + 1) & (ix.byKey.size() - 1);
+    ix.byKey[i] = {pos, hash};
+    return true;
 }
 
 void IniDocument::Spliced(qsizetype at, qsizetype delta)
 {
-    for (qsizetype& header : m_headers) {
-        if (header >= at)
-            header += delta;
+    if (m_indexState != IndexState::Built)
+        return;
+    if (m_text.size() >= static_cast<qsizetype>(Index::kNone)) {
+        DropIndex();
+        return;
+    }
+    const auto from = static_cast<std::uint32_t>(at);
+    const auto by = static_cast<std::uint32_t>(delta); // wraps for a shrink, as intended
+    for (Index::Section& s : m_index.sections) {
+        if (s.header >= from)
+            s.header += by;
+        if (s.lastKey >= from)
+            s.lastKey += by;
+    }
+    for (Index::KeySlot& slot : m_index.byKey) {
+        if (slot.pos != Index::kNone && slot.pos >= from)
+            slot.pos += by;
     }
 }
 
 std::optional<IniDocument::SectionSpan> IniDocument::FindSection(QStringView name) const
 {
     const qsizetype n = m_text.size();
-    if (m_headersIndexed) {
-        for (std::size_t i = 0; i < m_headers.size(); ++i) {
-            const Line line = LineAt(m_headers[i]);
-            if (NamesEqual(NameOf(line), name))
-                return SectionSpan{line.begin, line.next, i + 1 < m_headers.size() ? m_headers[i + 1] : n};
-        }
-        return std::nullopt;
-    }
     qsizetype pos = 0;
     while (pos < n) {
         const Line line = LineAt(pos);
@@ -350,6 +569,11 @@ std::optional<IniDocument::Line> IniDocument::FindValueLine(const QString& secti
     const QStringView k = Trimmed(key);
     if (k.isEmpty())
         return std::nullopt;
+    if (Indexed()) {
+        const QStringView name = Trimmed(section);
+        const std::uint32_t s = IndexedSection(name, SectionHash(name));
+        return s == Index::kNone ? std::nullopt : IndexedKey(s, k);
+    }
     const auto s = FindSection(Trimmed(section));
     return s ? FindKey(*s, k) : std::nullopt;
 }
@@ -449,6 +673,37 @@ QStringView IniDocument::NewLineEnd() const
     return m_lineEnd.isEmpty() ? QStringView(u"\n") : m_lineEnd;
 }
 
+IniDocument::KeyPlace IniDocument::Locate(QStringView section, QStringView key) const
+{
+    KeyPlace place;
+    place.sectionHash = SectionHash(section);
+    if (Indexed()) {
+        place.section = IndexedSection(section, place.sectionHash);
+        if (place.section == Index::kNone)
+            return place;
+        place.found = true;
+        place.key = IndexedKey(place.section, key);
+        if (!place.key)
+            place.after = LineAt(m_index.sections[place.section].lastKey);
+        return place;
+    }
+    const auto s = FindSection(section);
+    if (!s)
+        return place;
+    place.found = true;
+    place.key = FindKey(*s, key);
+    if (place.key)
+        return place;
+    place.after = LineAt(s->header);
+    for (qsizetype pos = s->body; pos < s->end;) {
+        const Line l = LineAt(pos);
+        if (l.kind == LineKind::Key)
+            place.after = l;
+        pos = l.next;
+    }
+    return place;
+}
+
 bool IniDocument::WriteString(const QString& rawSection, const QString& rawKey, const QString& value)
 {
     const QStringView section = Trimmed(rawSection);
@@ -458,46 +713,58 @@ bool IniDocument::WriteString(const QString& rawSection, const QString& rawKey, 
         return false;
     const QStringView eol = NewLineEnd();
 
-    const auto s = FindSection(section);
-    if (!s) {
+    const KeyPlace place = Locate(section, key);
+    if (!place.found) {
         // The file's last line gets its line end before the new section.
         if (!m_text.isEmpty() && !m_text.endsWith(u'\n') && !m_text.endsWith(u'\r'))
             m_text += eol;
-        if (m_headersIndexed && m_headers.size() < kMaxIndexedHeaders) {
-            m_headers.push_back(m_text.size());
-        } else {
-            m_headers = {};
-            m_headersIndexed = false;
-        }
+        const qsizetype header = m_text.size();
         m_text.append(u'[').append(section).append(u']').append(eol);
+        const qsizetype keyLine = m_text.size();
         m_text.append(key).append(u'=').append(value).append(eol);
+        if (m_indexState == IndexState::Built) {
+            if (m_text.size() >= static_cast<qsizetype>(Index::kNone))
+                DropIndex();
+            else if (AddIndexedSection(static_cast<std::uint32_t>(header), place.sectionHash))
+                IndexLine(static_cast<std::uint32_t>(m_index.sections.size() - 1), keyLine);
+        }
         return true;
     }
 
-    if (const auto line = FindKey(*s, key)) {
+    if (place.key) {
         // The key keeps the spelling it has in the file.
-        const QString text = NameOf(*line).toString() + u'=' + value;
-        m_text.replace(line->begin, line->end - line->begin, text);
-        Spliced(line->begin, text.size() - (line->end - line->begin));
+        const Line& line = *place.key;
+        const QString text = NameOf(line).toString() + u'=' + value;
+        m_text.replace(line.begin, line.end - line.begin, text);
+        Spliced(line.end, text.size() - (line.end - line.begin));
         return true;
     }
 
     // A new line goes right after the section's last key, so comments and
     // blank lines that close the section stay where they are.
-    Line after = LineAt(s->header);
-    for (qsizetype pos = s->body; pos < s->end;) {
-        const Line l = LineAt(pos);
-        if (l.kind == LineKind::Key)
-            after = l;
-        pos = l.next;
-    }
+    const Line& after = place.after;
     QString text;
     if (after.next == after.end) // the text's last line, without a line end
         text.append(eol);
+    const qsizetype added = after.next + text.size();
     text.append(key).append(u'=').append(value).append(eol);
     m_text.insert(after.next, text);
     Spliced(after.next, text.size());
+    if (m_indexState == IndexState::Built)
+        IndexLine(place.section, added);
     return true;
+}
+
+// Indexes a line just added to the end of a section's keys: a key line, or a
+// comment when the key starts with ';'.
+void IniDocument::IndexLine(std::uint32_t section, qsizetype pos)
+{
+    const Line line = LineAt(pos);
+    if (line.kind != LineKind::Key)
+        return;
+    const auto at = static_cast<std::uint32_t>(pos);
+    m_index.sections[section].lastKey = at;
+    AddIndexedKey(at, KeyHash(section, NameOf(line)));
 }
 
 bool IniDocument::WriteInt(const QString& section, const QString& key, int value)

@@ -27,10 +27,11 @@ enum class IniEncoding : std::uint8_t
 // first key of a name win, blanks around names and values ignored on read,
 // lines starting with ';' are comments.
 //
-// The document is the file's text and nothing else: lines are found by
-// scanning it, so memory stays near the file's size however many lines it
-// has, a write changes only the line it replaces or adds, and bytes that are
-// not valid UTF-8 survive a rewrite too.
+// The document is the file's text and a lean index of where its sections and
+// keys start, so memory stays near the file's size however many lines it
+// has, a lookup costs about the same however long the file is, a write
+// changes only the line it replaces or adds, and bytes that are not valid
+// UTF-8 survive a rewrite too.
 class IniDocument
 {
 public:
@@ -96,14 +97,68 @@ private:
         qsizetype end = 0;
     };
 
-    // Where the header lines start, so a lookup need not scan the whole
-    // text. Kept for files of a sane number of sections only: the index must
-    // not outgrow the text of a file made of nothing but headers, and such a
-    // file is simply scanned.
-    static constexpr std::size_t kMaxIndexedHeaders = 4096;
-    void IndexHeaders();
-    // Moves the indexed headers at or after `at` by `delta` characters.
+    // The first section of each name, and the first key of each name in it,
+    // found by the hash of the case-folded name: built on the first lookup,
+    // kept up to date by every write. It holds offsets and hashes, never
+    // names, and only while it stays within a share of the text's own
+    // memory; a file too dense for that (thousands of tiny sections or keys)
+    // is simply scanned, so reading never costs more than the rule allows.
+    struct Index
+    {
+        static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+        struct Section
+        {
+            std::uint32_t header;  // start of the header line
+            std::uint32_t lastKey; // start of the body's last key line, or the header's
+            std::uint32_t hash;
+        };
+        struct KeySlot
+        {
+            std::uint32_t pos = kNone; // start of the key line; kNone while free
+            std::uint32_t hash = 0;
+        };
+        std::vector<Section> sections;        // in file order
+        std::vector<std::uint32_t> bySection; // ordinal + 1 in `sections`, 0 while free
+        std::vector<KeySlot> byKey;
+        std::size_t keys = 0;
+
+        std::size_t Bytes() const;
+    };
+    // The index takes at most 1/kIndexBudgetDivisor of the text's memory,
+    // plus a little, so a small document is always indexed.
+    static constexpr std::size_t kIndexBudgetDivisor = 2;
+    static constexpr std::size_t kIndexAllowance = 4096;
+    enum class IndexState : std::uint8_t
+    {
+        Stale,
+        Built,
+        Scan
+    };
+    bool Indexed() const;
+    void BuildIndex() const;
+    void DropIndex() const;
+    bool IndexWithinBudget(std::size_t extra) const;
+    std::uint32_t IndexedSection(QStringView name, std::uint32_t hash) const;
+    std::optional<Line> IndexedKey(std::uint32_t section, QStringView key) const;
+    std::optional<Line> IndexedKey(std::uint32_t section, QStringView key, std::uint32_t hash) const;
+    // The start of the key's line, kNone when the section has none.
+    std::uint32_t IndexedKeyLine(std::uint32_t section, QStringView key, std::uint32_t hash) const;
+    bool AddIndexedSection(std::uint32_t header, std::uint32_t hash) const;
+    bool AddIndexedKey(std::uint32_t pos, std::uint32_t hash) const;
+    // Moves the indexed lines at or after `at` by `delta` characters.
     void Spliced(qsizetype at, qsizetype delta);
+    // Where WriteString puts a key: its line when the section has it, else
+    // the line the new one follows.
+    struct KeyPlace
+    {
+        bool found = false; // the section
+        std::uint32_t section = Index::kNone;
+        std::uint32_t sectionHash = 0;
+        std::optional<Line> key;
+        Line after;
+    };
+    KeyPlace Locate(QStringView section, QStringView key) const;
+    void IndexLine(std::uint32_t section, qsizetype pos);
 
     Line LineAt(qsizetype pos) const;
     QStringView NameOf(const Line& line) const;
@@ -114,8 +169,13 @@ private:
     QStringView NewLineEnd() const;
 
     QString m_text;
-    std::vector<qsizetype> m_headers;
-    bool m_headersIndexed = true;
+    // Built by const lookups: a document read from several threads at once
+    // needs its own lock.
+    mutable Index m_index;
+    mutable IndexState m_indexState = IndexState::Stale;
+    // A document that outgrew its index tries again once its text has
+    // doubled, so one grown by writes from nothing is indexed too.
+    mutable qsizetype m_retryIndexAt = 0;
     IniEncoding m_encoding = IniEncoding::Utf8;
     QStringView m_lineEnd; // the file's first line end; LF when it has none
     bool m_oddTrailingByte = false;
