@@ -116,21 +116,27 @@ std::optional<Layout> ParseHeaders(QByteArrayView head, qint64 fileSize)
 }
 
 // Row r of the file (bottom-up unless topDown) is row height-1-r of the image.
-QImage Convert(const Layout& layout, const uchar* pixels)
+QImage NewImage(const Layout& layout)
 {
     QImage image(layout.width, layout.height, QImage::Format_RGB32);
     if (image.isNull())
         return {};
     image.setDotsPerMeterX(layout.dotsPerMeterX);
     image.setDotsPerMeterY(layout.dotsPerMeterY);
+    return image;
+}
 
+// Converts `count` rows in the file's order, starting at file row `first`,
+// from `rows` into their places in `image`.
+void ConvertRows(const Layout& layout, QImage& image, int first, int count, const uchar* rows)
+{
     constexpr quint32 kOpaque = 0xFF000000u;
     const int w = layout.width;
     uchar* const bits = image.bits();
     const qsizetype bytesPerLine = image.bytesPerLine();
-    for (int y = 0; y < layout.height; ++y) {
-        const int fileRow = layout.topDown ? y : layout.height - 1 - y;
-        const uchar* src = pixels + layout.stride * fileRow;
+    for (int fileRow = first; fileRow < first + count; ++fileRow) {
+        const int y = layout.topDown ? fileRow : layout.height - 1 - fileRow;
+        const uchar* src = rows + layout.stride * (fileRow - first);
         auto* dst = reinterpret_cast<quint32*>(bits + bytesPerLine * y);
         if (layout.bytesPerPixel == 4) {
             // The fourth byte is unused without an alpha mask.
@@ -152,7 +158,6 @@ QImage Convert(const Layout& layout, const uchar* pixels)
         for (; x < w; ++x, src += 3)
             dst[x] = quint32(src[0]) | quint32(src[1]) << 8 | quint32(src[2]) << 16 | kOpaque;
     }
-    return image;
 }
 
 } // namespace
@@ -162,7 +167,11 @@ QImage DecodeUncompressedBmp(QByteArrayView file)
     const std::optional<Layout> layout = ParseHeaders(file, file.size());
     if (!layout)
         return {};
-    return Convert(*layout, reinterpret_cast<const uchar*>(file.data()) + layout->pixelOffset);
+    QImage image = NewImage(*layout);
+    if (!image.isNull())
+        ConvertRows(*layout, image, 0, layout->height,
+                    reinterpret_cast<const uchar*>(file.data()) + layout->pixelOffset);
+    return image;
 }
 
 QImage ReadUncompressedBmp(const QString& path)
@@ -181,11 +190,24 @@ QImage ReadUncompressedBmp(const QString& path)
     const std::optional<Layout> layout = ParseHeaders(QByteArrayView(head, headBytes), size);
     if (!layout || !file.seek(layout->pixelOffset))
         return {};
-    // Uninitialised: every byte is read over before it is used.
-    std::unique_ptr<uchar[]> pixels(new uchar[std::size_t(layout->pixelBytes())]);
-    if (file.read(reinterpret_cast<char*>(pixels.get()), layout->pixelBytes()) != layout->pixelBytes())
+    QImage image = NewImage(*layout);
+    if (image.isNull())
         return {};
-    return Convert(*layout, pixels.get());
+    // A few rows at a time through one small buffer: a second buffer the
+    // size of the picture would cost about as much in fresh memory pages as
+    // the whole conversion.
+    constexpr qint64 kChunkBytes = 64 * 1024;
+    const int rowsPerRead = int(std::clamp<qint64>(kChunkBytes / layout->stride, 1, layout->height));
+    // Uninitialised: every byte is read over before it is used.
+    std::unique_ptr<uchar[]> rows(new uchar[std::size_t(layout->stride * rowsPerRead)]);
+    for (int first = 0; first < layout->height; first += rowsPerRead) {
+        const int count = std::min(rowsPerRead, layout->height - first);
+        const qint64 bytes = layout->stride * count;
+        if (file.read(reinterpret_cast<char*>(rows.get()), bytes) != bytes)
+            return {};
+        ConvertRows(*layout, image, first, count, rows.get());
+    }
+    return image;
 }
 
 } // namespace q5

@@ -6,6 +6,7 @@
 #include <QImageReader>
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <vector>
 
@@ -95,6 +96,15 @@ ButtonInfo ParseButtonInfo(QStringView value)
 
 QImage LoadImageFile(const QString& path)
 {
+    QImage image = ReadImageFile(path);
+    // The windows draw skin pictures as opaque bitmaps.
+    if (!image.isNull() && image.format() != QImage::Format_RGB32)
+        image = std::move(image).convertToFormat(QImage::Format_RGB32);
+    return image;
+}
+
+QImage ReadImageFile(const QString& path)
+{
     const QFileInfo file(path);
     if (!file.exists()) {
         qCWarning(lcSkin).noquote() << "cannot load picture" << path << "- no such file";
@@ -118,9 +128,6 @@ QImage LoadImageFile(const QString& path)
         qCWarning(lcSkin).noquote() << "cannot load picture" << path << "-" << reader.errorString();
         return {};
     }
-    // The windows draw skin pictures as opaque bitmaps.
-    if (image.format() != QImage::Format_RGB32)
-        image = std::move(image).convertToFormat(QImage::Format_RGB32);
     return image;
 }
 
@@ -129,8 +136,13 @@ std::optional<QRegion> RegionFromMask(const QImage& mask, std::uint32_t keyColou
     if (mask.isNull())
         return std::nullopt;
 
-    // One 32-bit word per pixel; RGB32 already is that layout.
-    const QImage scan = (mask.format() == QImage::Format_RGB32 || mask.format() == QImage::Format_ARGB32)
+    // Masks are mostly one bit a pixel, or a few colours: those are read as
+    // they are stored, through their colour table, a row at a time. Other
+    // formats are read as 32-bit words, the layout RGB32 already has.
+    const QImage::Format format = mask.format();
+    const bool indexed = format == QImage::Format_Mono || format == QImage::Format_MonoLSB ||
+                         format == QImage::Format_Indexed8;
+    const QImage scan = (indexed || format == QImage::Format_RGB32 || format == QImage::Format_ARGB32)
                             ? mask
                             : mask.convertToFormat(QImage::Format_ARGB32);
 
@@ -150,6 +162,40 @@ std::optional<QRegion> RegionFromMask(const QImage& mask, std::uint32_t keyColou
         return low[0] <= b && b <= high[0] && low[1] <= g && g <= high[1] && low[2] <= r && r <= high[2];
     };
 
+    // Whether each colour of the table is outside; an index past the table
+    // reads as 0, as Qt's own conversion reads it.
+    std::array<bool, 256> outsideIndex{};
+    if (indexed) {
+        const QList<QRgb> table = scan.colorTable();
+        for (std::size_t i = 0; i < outsideIndex.size(); ++i)
+            outsideIndex[i] = outside(i < std::size_t(table.size()) ? table[qsizetype(i)] : 0);
+    }
+    const int width = scan.width();
+    std::vector<std::uint8_t> outsideRow(std::size_t(width > 0 ? width : 0));
+    const auto readRow = [&](int y) {
+        const uchar* line = scan.constScanLine(y);
+        switch (scan.format()) {
+        case QImage::Format_Mono:
+            for (int x = 0; x < width; ++x)
+                outsideRow[std::size_t(x)] = outsideIndex[(line[x >> 3] >> (7 - (x & 7))) & 1];
+            break;
+        case QImage::Format_MonoLSB:
+            for (int x = 0; x < width; ++x)
+                outsideRow[std::size_t(x)] = outsideIndex[(line[x >> 3] >> (x & 7)) & 1];
+            break;
+        case QImage::Format_Indexed8:
+            for (int x = 0; x < width; ++x)
+                outsideRow[std::size_t(x)] = outsideIndex[line[x]];
+            break;
+        default: {
+            const auto* pixels = reinterpret_cast<const QRgb*>(line);
+            for (int x = 0; x < width; ++x)
+                outsideRow[std::size_t(x)] = outside(pixels[x]);
+            break;
+        }
+        }
+    };
+
     // Rows of one-pixel runs; a row whose runs repeat the previous row's
     // extends that band instead of adding rectangles, which is the form
     // QRegion keeps itself, so the whole list can be handed over at once.
@@ -157,17 +203,16 @@ std::optional<QRegion> RegionFromMask(const QImage& mask, std::uint32_t keyColou
     std::size_t bandStart = 0; // first rectangle of the previous row's band
     int bandBottom = -1;       // row after that band
     std::vector<QRect> row;
-    const int width = scan.width();
     for (int y = 0; y < scan.height(); ++y) {
-        const auto* pixels = reinterpret_cast<const QRgb*>(scan.constScanLine(y));
+        readRow(y);
         row.clear();
         for (int x = 0; x < width;) {
-            if (outside(pixels[x])) {
+            if (outsideRow[std::size_t(x)]) {
                 ++x;
                 continue;
             }
             const int x0 = x;
-            while (x < width && !outside(pixels[x]))
+            while (x < width && !outsideRow[std::size_t(x)])
                 ++x;
             row.emplace_back(x0, y, x - x0, 1);
         }

@@ -56,6 +56,9 @@ ButtonInfo ParseButtonInfo(QStringView value);
 // is the picture's size. A missing, unreadable or undecodable file is logged
 // (naming the file and the reason) and gives a null image.
 QImage LoadImageFile(const QString& path);
+// The same, in the format the file holds: for a mask, whose one bit a pixel
+// would otherwise become four bytes a pixel only to be read once.
+QImage ReadImageFile(const QString& path);
 
 // The shape of a window: every pixel whose colour lies outside the key's
 // tolerance box is inside. Key and tolerance are 0x00BBGGRR values compared

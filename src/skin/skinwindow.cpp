@@ -55,14 +55,20 @@ QString SkinSetup::Value(const QString& section, const QString& key) const
     return m_skin.GetString(section, key, QString());
 }
 
-QImage SkinSetup::LoadImage(const QString& section, const QString& key) const
+QString SkinSetup::PicturePath(const QString& section, const QString& key) const
 {
     const QString file = Value(section, key);
     if (file.isEmpty()) {
         qCWarning(lcSkin).noquote() << m_skin.path() << "names no picture for" << section << key;
         return {};
     }
-    return LoadImageFile(m_skinFolder + file);
+    return m_skinFolder + file;
+}
+
+QImage SkinSetup::LoadImage(const QString& section, const QString& key) const
+{
+    const QString path = PicturePath(section, key);
+    return path.isEmpty() ? QImage() : LoadImageFile(path);
 }
 
 QPixmap SkinSetup::LoadPicture(const QString& section, const QString& key) const
@@ -73,12 +79,10 @@ QPixmap SkinSetup::LoadPicture(const QString& section, const QString& key) const
 
 SkinLook SkinSetup::DeferPicture(const QString& section, const QString& key) const
 {
-    const QString file = Value(section, key);
-    if (file.isEmpty()) {
-        qCWarning(lcSkin).noquote() << m_skin.path() << "names no picture for" << section << key;
+    const QString path = PicturePath(section, key);
+    if (path.isEmpty())
         return {};
-    }
-    return SkinLook::Deferred([path = m_skinFolder + file] {
+    return SkinLook::Deferred([path] {
         QImage image = LoadImageFile(path);
         return image.isNull() ? QPixmap() : QPixmap::fromImage(std::move(image));
     });
@@ -97,7 +101,8 @@ SkinPictures SkinSetup::LoadPictures(const QString& section, bool withMask, Look
         pictures.size = picture.size();
     };
     if (withMask) {
-        pictures.mask = LoadImage(section, QStringLiteral("Mask"));
+        if (const QString path = PicturePath(section, QStringLiteral("Mask")); !path.isEmpty())
+            pictures.mask = ReadImageFile(path);
         note(pictures.mask);
     }
     pictures.main = LoadPicture(section, QStringLiteral("Main"));

@@ -102,6 +102,10 @@ public:
     static CBitmapBtn* CreateButton(QWidget* parent, const ButtonInfo& info, const SkinPictures& pictures);
 
 private:
+    // The file a key of the skin names, in the skin's folder; empty, and
+    // logged, when the key names none.
+    QString PicturePath(const QString& section, const QString& key) const;
+
     QString m_name;
     QString m_skinFolder;
     CIniFile m_skin;

@@ -215,6 +215,32 @@ TEST(RegionFromMask, MasksOfKnownShapes)
          [](const QImage& mask, const QRegion& region, int y) {
              EXPECT_EQ(RowRuns(region, y, mask.width()), ImageRuns(mask, y));
          }},
+        // The skins' own masks are one bit a pixel and are read as stored.
+        {"one bit a pixel, first pixel in the high bit",
+         [] { return Disc(20, 1).convertToFormat(QImage::Format_Mono, Qt::ThresholdDither); },
+         [](const QImage& mask, const QRegion& region, int y) {
+             EXPECT_EQ(RowRuns(region, y, mask.width()), ImageRuns(mask, y));
+         }},
+        {"one bit a pixel, first pixel in the low bit",
+         [] { return Disc(20, 1).convertToFormat(QImage::Format_MonoLSB, Qt::ThresholdDither); },
+         [](const QImage& mask, const QRegion& region, int y) {
+             EXPECT_EQ(RowRuns(region, y, mask.width()), ImageRuns(mask, y));
+         }},
+        {"a colour table, with an index past its end that reads as black",
+         [] {
+             QImage image(9, 3, QImage::Format_Indexed8);
+             image.setColorTable({qRgb(255, 255, 255), qRgb(40, 40, 40), qRgb(255, 255, 255)});
+             image.fill(0);
+             image.setPixel(1, 0, 1);
+             image.setPixel(3, 1, 2);
+             for (int x : {5, 6, 8})
+                 image.scanLine(2)[x] = 7; // setPixel refuses it
+             return image;
+         },
+         [](const QImage&, const QRegion& region, int y) {
+             const std::vector<std::pair<int, int>> expected[] = {{{1, 2}}, {}, {{5, 7}, {8, 9}}};
+             EXPECT_EQ(RowRuns(region, y, 9), expected[y]);
+         }},
     };
     for (const MaskCase& c : cases) {
         SCOPED_TRACE(c.name);
