@@ -76,3 +76,34 @@ TEST(MouseSettings, ImmediateDoubleClickTime)
     for (const auto& c : cases)
         EXPECT_EQ(ImmediateDoubleClickTime(c.step), c.ms) << c.step;
 }
+
+// The desktop's store is opened only when something is written or the
+// window asks for it after its first frame; once, and what is written
+// reaches it. A factory that gives nothing drops the values.
+TEST(MouseSettings, TheLazyWriterMakesItsWriterOnFirstUseOnly)
+{
+    int made = 0;
+    RecordingPointerSettingsWriter* inner = nullptr;
+    LazyPointerSettingsWriter lazy([&] {
+        ++made;
+        auto writer = std::make_unique<RecordingPointerSettingsWriter>();
+        inner = writer.get();
+        return writer;
+    });
+    EXPECT_EQ(made, 0);
+    EXPECT_FALSE(lazy.IsMade());
+
+    SettingsRecord r = test::FullRecord();
+    EXPECT_EQ(WriteWindowsMouseSettings(r, lazy), 1);
+    lazy.SetDoubleClickTime(480);
+    lazy.Prepare();
+    EXPECT_EQ(made, 1);
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->values.size(), 6u);
+    EXPECT_EQ(inner->doubleClickTimes, std::vector<int>{480});
+
+    LazyPointerSettingsWriter empty([] { return std::unique_ptr<PointerSettingsWriter>(); });
+    EXPECT_TRUE(empty.OpenKey(kMouseKey));
+    empty.SetValue("DoubleClickSpeed", S("480"));
+    EXPECT_TRUE(empty.IsMade());
+}

@@ -40,8 +40,10 @@ int CVELKORConfigApp::InitInstance()
     MainWindowServices windowServices = m_services.window;
     std::unique_ptr<PointerSettingsWriter> pointerSettings;
     if (!windowServices.pointerSettings) {
-        pointerSettings = std::make_unique<platform::DesktopPointerSettingsWriter>(
-            [](int milliseconds) { QApplication::setDoubleClickInterval(milliseconds); });
+        pointerSettings = std::make_unique<LazyPointerSettingsWriter>([] {
+            return std::make_unique<platform::DesktopPointerSettingsWriter>(
+                [](int milliseconds) { QApplication::setDoubleClickInterval(milliseconds); });
+        });
         windowServices.pointerSettings = pointerSettings.get();
     }
 

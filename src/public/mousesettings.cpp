@@ -4,6 +4,17 @@
 
 namespace q5 {
 
+PointerSettingsWriter& LazyPointerSettingsWriter::Writer()
+{
+    if (!m_writer) {
+        m_writer = m_make ? m_make() : nullptr;
+        // A factory that gives nothing leaves the settings as they are.
+        if (!m_writer)
+            m_writer = std::make_unique<NullPointerSettingsWriter>();
+    }
+    return *m_writer;
+}
+
 bool RecordingPointerSettingsWriter::OpenKey(std::string_view key)
 {
     const QString k = QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));

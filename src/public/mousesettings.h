@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -25,6 +27,33 @@ public:
     virtual void SetValue(std::string_view name, const QString& text) = 0;
     virtual void CloseKey() = 0;
     virtual void SetDoubleClickTime(int milliseconds) = 0;
+    // Does ahead of the first write what that write would otherwise wait
+    // for; the program calls it once its window is on the screen.
+    virtual void Prepare() {}
+};
+
+// Stands for a writer made only when first used or prepared: opening the
+// desktop's settings store takes longer than the main window's whole first
+// frame, so the program opens it after that frame.
+class LazyPointerSettingsWriter final : public PointerSettingsWriter
+{
+public:
+    using Factory = std::function<std::unique_ptr<PointerSettingsWriter>()>;
+    explicit LazyPointerSettingsWriter(Factory make) : m_make(std::move(make)) {}
+
+    bool OpenKey(std::string_view key) override { return Writer().OpenKey(key); }
+    void SetValue(std::string_view name, const QString& text) override { Writer().SetValue(name, text); }
+    void CloseKey() override { Writer().CloseKey(); }
+    void SetDoubleClickTime(int milliseconds) override { Writer().SetDoubleClickTime(milliseconds); }
+    void Prepare() override { Writer().Prepare(); }
+
+    bool IsMade() const { return m_writer != nullptr; }
+
+private:
+    PointerSettingsWriter& Writer();
+
+    Factory m_make;
+    std::unique_ptr<PointerSettingsWriter> m_writer;
 };
 
 class NullPointerSettingsWriter final : public PointerSettingsWriter

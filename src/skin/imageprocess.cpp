@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -175,10 +176,25 @@ std::optional<QRegion> RegionFromMask(const QImage& mask, std::uint32_t keyColou
     const auto readRow = [&](int y) {
         const uchar* line = scan.constScanLine(y);
         switch (scan.format()) {
-        case QImage::Format_Mono:
-            for (int x = 0; x < width; ++x)
-                outsideRow[std::size_t(x)] = outsideIndex[(line[x >> 3] >> (7 - (x & 7))) & 1];
+        case QImage::Format_Mono: {
+            // Whole bytes of one colour, the most of a mask, at once.
+            const std::uint8_t zero = outsideIndex[0];
+            const std::uint8_t one = outsideIndex[1];
+            std::uint8_t* out = outsideRow.data();
+            int x = 0;
+            for (; x + 8 <= width; x += 8) {
+                const uchar bits = line[x >> 3];
+                if (bits == 0x00 || bits == 0xFF) {
+                    std::memset(out + x, bits ? one : zero, 8);
+                    continue;
+                }
+                for (int k = 0; k < 8; ++k)
+                    out[x + k] = (bits >> (7 - k)) & 1 ? one : zero;
+            }
+            for (; x < width; ++x)
+                out[x] = outsideIndex[(line[x >> 3] >> (7 - (x & 7))) & 1];
             break;
+        }
         case QImage::Format_MonoLSB:
             for (int x = 0; x < width; ++x)
                 outsideRow[std::size_t(x)] = outsideIndex[(line[x >> 3] >> (x & 7)) & 1];
@@ -206,14 +222,14 @@ std::optional<QRegion> RegionFromMask(const QImage& mask, std::uint32_t keyColou
     for (int y = 0; y < scan.height(); ++y) {
         readRow(y);
         row.clear();
-        for (int x = 0; x < width;) {
-            if (outsideRow[std::size_t(x)]) {
-                ++x;
-                continue;
-            }
+        const std::uint8_t* const flags = outsideRow.data();
+        const auto next = [&](int from, std::uint8_t value) {
+            const void* at = std::memchr(flags + from, value, std::size_t(width - from));
+            return at ? int(static_cast<const std::uint8_t*>(at) - flags) : width;
+        };
+        for (int x = next(0, 0); x < width; x = next(x, 0)) {
             const int x0 = x;
-            while (x < width && !outsideRow[std::size_t(x)])
-                ++x;
+            x = next(x, 1);
             row.emplace_back(x0, y, x - x0, 1);
         }
         if (row.empty())
