@@ -352,10 +352,10 @@ bool CVELKORConfigDlg::OnInitDialog()
         qCWarning(lcMainWindow) << "the title" << Title() << "could not be published; other programs"
                                 << "cannot reach this window";
 
-    if (LoadKBHookDll()) {
-        m_hook->InstallHook(this);
-        m_hook->EnableHook(false);
-    }
+    // Installed only while a key is captured: installing starts a listener
+    // with a display connection of its own, which the first frame would wait
+    // for, and which would then sit idle until the first capture.
+    LoadKBHookDll();
     m_initialised = true;
     return true;
 }
