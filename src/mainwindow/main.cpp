@@ -65,6 +65,7 @@ int main(int argc, char** argv)
     // The font configuration is read meanwhile, on a thread of its own.
     q5::PreloadSkinFonts();
     QApplication application(argc, argv);
+    const q5::SkinFontPreloadWithApplication fontList;
     QApplication::setApplicationName(QStringLiteral("q5-gaming-config"));
     QApplication::setApplicationVersion(QStringLiteral(Q5_VERSION));
 

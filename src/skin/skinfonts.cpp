@@ -10,6 +10,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <cmath>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -41,8 +42,9 @@ double EmPerCell(const QFont& font)
     return ratio;
 }
 
-// The thread reading the font configuration, joined by the first font or,
-// at the latest, when the program ends.
+// The thread reading the font configuration and, once the application
+// object exists, filling the toolkit's list of fonts from it; joined by the
+// first font or, at the latest, before the application object goes.
 class FontConfigPreload
 {
 public:
@@ -52,21 +54,52 @@ public:
     {
         const std::lock_guard lock(m_mutex);
         if (!m_started)
-            m_thread = std::thread([] { FcInit(); });
+            m_thread = std::thread([this] { Run(); });
         m_started = true;
     }
 
+    void ApplicationReady()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_applicationReady = true;
+        }
+        m_changed.notify_all();
+    }
+
+    // Without the application object the thread stops after the first step.
     void Wait()
     {
-        const std::lock_guard lock(m_mutex);
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        const std::lock_guard lock(m_joinMutex);
         if (m_thread.joinable())
             m_thread.join();
     }
 
 private:
+    void Run()
+    {
+        FcInit();
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_applicationReady || m_stop; });
+        if (!m_applicationReady)
+            return;
+        lock.unlock();
+        // The toolkit's font list is shared by all threads and guarded.
+        QFontDatabase::hasFamily(Substitute());
+    }
+
     std::mutex m_mutex;
+    std::mutex m_joinMutex;
+    std::condition_variable m_changed;
     std::thread m_thread;
     bool m_started = false;
+    bool m_applicationReady = false;
+    bool m_stop = false;
 };
 
 FontConfigPreload& Preload()
@@ -80,6 +113,16 @@ FontConfigPreload& Preload()
 void PreloadSkinFonts()
 {
     Preload().Start();
+}
+
+SkinFontPreloadWithApplication::SkinFontPreloadWithApplication()
+{
+    Preload().ApplicationReady();
+}
+
+SkinFontPreloadWithApplication::~SkinFontPreloadWithApplication()
+{
+    Preload().Wait();
 }
 
 void RegisterSkinFonts()

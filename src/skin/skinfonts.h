@@ -20,6 +20,17 @@ inline constexpr QStringView kFaceBold = u"MyriadPro-Bold";
 // first font reads the configuration itself.
 void PreloadSkinFonts();
 
+// While it lives, after the application object is made and before it goes,
+// the preloading thread also fills the toolkit's list of fonts.
+class SkinFontPreloadWithApplication
+{
+public:
+    SkinFontPreloadWithApplication();
+    ~SkinFontPreloadWithApplication();
+    SkinFontPreloadWithApplication(const SkinFontPreloadWithApplication&) = delete;
+    SkinFontPreloadWithApplication& operator=(const SkinFontPreloadWithApplication&) = delete;
+};
+
 // Registers the substitutes. SkinFont calls it before the first font is
 // made; calling it again costs nothing. Needs the GUI application object.
 void RegisterSkinFonts();

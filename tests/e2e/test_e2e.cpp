@@ -443,8 +443,10 @@ TEST_F(EndToEnd, ThePanelSetsTheSensorLightAndPollingRateAndApplyTakesThemOver)
 
     // The double-click time reaches the desktop the moment the slider moves.
     const QString keyfile = m_config.path() + S("/glib-2.0/settings/keyfile");
-    EXPECT_TRUE(WaitFor([&] { return ReadFile(keyfile).contains("double-click=200"); }))
-        << ReadFile(keyfile).toStdString();
+    // The settings store writes its file in the background.
+    EXPECT_TRUE(WaitFor([&] {
+        return QFile::exists(keyfile) && ReadFile(keyfile).contains("double-click=200");
+    })) << ReadFile(keyfile).toStdString();
 
     Click(MainControl(main, S("BUTTONPOS"), 5)); // Apply
     ASSERT_TRUE(WaitFor([&] { return DeviceState().GetInt(S("Device"), S("PollingRate"), -1) == 3; }, 20000))
@@ -468,7 +470,8 @@ TEST_F(EndToEnd, ThePanelSetsTheSensorLightAndPollingRateAndApplyTakesThemOver)
 
     // Apply writes the group's double-click speed in the pointer settings'
     // own units as well: 970 - 70 * step.
-    EXPECT_TRUE(ReadFile(keyfile).contains("double-click=270")) << ReadFile(keyfile).toStdString();
+    EXPECT_TRUE(WaitFor([&] { return ReadFile(keyfile).contains("double-click=270"); }))
+        << ReadFile(keyfile).toStdString();
 
     // A second click slides the panel back under the window.
     Click(MainControl(main, S("BUTTONPOS"), 15));
