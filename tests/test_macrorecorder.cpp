@@ -80,8 +80,9 @@ TEST(RecordTranslation, KeyNumbersNamesAndArrows)
     for (const Case& c : cases) {
         const std::uint8_t k = RecordedKeyNumber(c.vk, c.flags);
         EXPECT_EQ(k, c.keyNumber) << std::hex << c.vk << "," << c.flags;
-        if (c.keyNumber != 0)
+        if (c.keyNumber != 0) {
             EXPECT_EQ(RecordedRowName(c.vk, k).toStdString(), c.name) << std::hex << c.vk;
+        }
         EXPECT_EQ(RecordedArrow(c.vk, c.flags), c.arrow) << std::hex << c.vk << "," << c.flags;
     }
 }
