@@ -10,17 +10,7 @@ build=$(cd "${1:-$Q5_ROOT/build}" && pwd)
 rounds=${2:-20}
 idle=${3:-60}
 bin="$build/bin"
-q5_private_folders
-pids=()
-cleanup() {
-    "$bin/q5ctl" post Velkor_r7_GamingMouseTrayIcon 16 2>/dev/null || true
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
-}
-trap cleanup EXIT
-q5_start_xvfb
-pids+=("$Q5_XVFB_PID")
+q5_private_session "$bin"
 
 data="$XDG_CONFIG_HOME/Q5/Gaming Mouse"
 mkdir -p "$data/Profiles"
@@ -30,7 +20,7 @@ printf '[PROILE_COUNT]\n1=2\n[PROILE_LIST]\n1=Default\n2=Arena\n[CURRENT_PROFILE
 
 QT_QPA_PLATFORM=xcb "$bin/trayicon" 2>/dev/null &
 tray=$!
-pids+=("$tray")
+Q5_PIDS+=("$tray")
 for _ in $(seq 100); do "$bin/q5ctl" find Velkor_r7_GamingMouseTrayIcon && break; sleep 0.05; done
 
 echo "== from the active-window change to the host's request ($rounds rounds of two switches)"

@@ -10,21 +10,10 @@ source "$(dirname "${BASH_SOURCE[0]}")/../scripts/common.sh"
 build=${1:-$Q5_ROOT/build}
 runs=${2:-15}
 bin="$build/bin"
-q5_private_folders
-pids=()
-cleanup() {
-    # The program starts the tray stand-in when it closes; end it by its title.
-    "$bin/q5ctl" post Velkor_r7_GamingMouseTrayIcon 16 2>/dev/null || true
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
-}
-trap cleanup EXIT
-q5_start_xvfb
-pids+=("$Q5_XVFB_PID")
+q5_private_session "$bin"
 export QT_QPA_PLATFORM=xcb
 "$bin/devicehost" 2>/dev/null &
-pids+=("$!")
+Q5_PIDS+=("$!")
 # The probe's first, uncounted start makes the data folder.
 "$build/bench/startup_probe" "$runs" "$bin/q5-gaming-config" Q5_Gaming_Config \
     "$build/bench/bare_window" q5_bare_window

@@ -59,6 +59,28 @@ q5_start_xvfb() {
     export DISPLAY=":$number"
 }
 
+# A scripted run on a display of its own (SIZE, default 1280x800x24) with
+# private folders, for the programs in BIN. On exit it runs the script's
+# q5_before_cleanup if there is one, ends the tray program (the
+# configuration program starts it when it closes) and every process in
+# Q5_PIDS, and removes the folders.
+q5_private_session() {
+    Q5_SESSION_BIN=$1
+    Q5_PIDS=()
+    q5_private_folders
+    trap q5_end_session EXIT
+    q5_start_xvfb "${2:-1280x800x24}"
+    Q5_PIDS+=("$Q5_XVFB_PID")
+}
+
+q5_end_session() {
+    if declare -F q5_before_cleanup >/dev/null; then q5_before_cleanup; fi
+    "$Q5_SESSION_BIN/q5ctl" post Velkor_r7_GamingMouseTrayIcon 16 2>/dev/null || true
+    for p in "${Q5_PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+}
+
 # Points the programs at a fresh, empty data folder and runtime folder, so a
 # scripted run never touches the user's own profiles or window bus.
 q5_private_folders() {

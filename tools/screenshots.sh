@@ -14,20 +14,13 @@ shot="$build/tools/screenshot/screenshot"
 out="$root/docs/screenshots"
 mkdir -p "$out"
 
-q5_private_folders
 export QT_QPA_PLATFORM=xcb
-pids=()
-cleanup() {
+# The configuration program may still run; it closes before the tray goes.
+q5_before_cleanup() {
     "$bin/q5ctl" close 2>/dev/null || true
     sleep 0.5
-    "$bin/q5ctl" post Velkor_r7_GamingMouseTrayIcon 16 2>/dev/null || true
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
 }
-trap cleanup EXIT
-q5_start_xvfb 1024x768x24
-pids+=("$Q5_XVFB_PID")
+q5_private_session "$bin" 1024x768x24
 
 # The data folder as a user with a few profiles has it, so the profile menu
 # has something to list.
@@ -57,9 +50,9 @@ done
 "$bin/q5ctl" ini set-int "$data/macro_manage.ini" MACRO_COUNT 1 "$n" >/dev/null
 
 "$bin/devicehost" 2>/dev/null &
-pids+=("$!")
+Q5_PIDS+=("$!")
 "$bin/q5-gaming-config" 2>/dev/null &
-pids+=("$!")
+Q5_PIDS+=("$!")
 for _ in $(seq 100); do "$bin/q5ctl" find Q5_Gaming_Config && break; sleep 0.1; done
 sleep 0.5
 
