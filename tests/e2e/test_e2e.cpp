@@ -257,6 +257,38 @@ protected:
             << ReadFile(m_programLog).toStdString();
     }
 
+    // Centred on the small test screen the window leaves no room on its left,
+    // where the panel comes out; a user on a desktop moves it, and so does
+    // this. The window's place, empty when it did not move.
+    QRect MakeRoomForThePanel()
+    {
+        const QPoint to(300, 40);
+        if (!RunXdotool({S("search"), S("--onlyvisible"), S("--name"), u'^' + kMain + u'$', S("windowmove"),
+                         QString::number(to.x()), QString::number(to.y())}))
+            return {};
+        QRect main;
+        WaitFor([&] {
+            main = WindowRect(kMain).value_or(QRect());
+            return main.topLeft() == to;
+        });
+        return main.topLeft() == to ? main : QRect();
+    }
+
+    // Slides the panel out with its handle and waits until it is docked at
+    // the window's left edge: only then are its controls where the skin puts
+    // them. Its place, none when it did not dock.
+    std::optional<QRect> SlideThePanelOut(const QRect& main)
+    {
+        Click(MainControl(main, S("BUTTONPOS"), 15));
+        const int width = PanelWidth();
+        std::optional<QRect> panel;
+        const bool docked = width > 0 && WaitFor([&] {
+                                panel = WindowRect(S("CLeftDlg"));
+                                return panel && panel->width() == width && panel->x() == main.x() - width + 7;
+                            });
+        return docked ? panel : std::nullopt;
+    }
+
     QString ProfileText() { return QString::fromUtf8(ReadFile(*Data().profilePath(S("Default")))); }
     CIniFile DeviceState() { return CIniFile(Data().root() + S("device-state.ini")); }
 
@@ -385,27 +417,11 @@ TEST_F(EndToEnd, ThePanelSetsTheSensorLightAndPollingRateAndApplyTakesThemOver)
     PrepareData();
     StartHost();
     StartMainWindow();
-    // Centred on this small screen the window leaves no room on its left, where
-    // the panel comes out; the user moves it, as on a desktop.
-    ASSERT_TRUE(RunXdotool({S("search"), S("--onlyvisible"), S("--name"), u'^' + kMain + u'$',
-                            S("windowmove"), S("300"), S("40")}));
-    QRect main;
-    ASSERT_TRUE(WaitFor([&] {
-        main = WindowRect(kMain).value_or(QRect());
-        return main.topLeft() == QPoint(300, 40);
-    }));
+    const QRect main = MakeRoomForThePanel();
+    ASSERT_FALSE(main.isEmpty()) << "the window did not move";
     Click(MainControl(main, S("BUTTONPOS"), 12)); // group 3
-    Click(MainControl(main, S("BUTTONPOS"), 15)); // the panel's handle
-
-    // It slides out and docks at the window's left edge.
-    const int width = PanelWidth();
-    ASSERT_GT(width, 0);
-    std::optional<QRect> panel;
-    ASSERT_TRUE(WaitFor([&] {
-        panel = WindowRect(S("CLeftDlg"));
-        return panel && panel->width() == width && panel->x() == main.x() - width + 7;
-    })) << (panel ? panel->x() : -1)
-        << " " << (panel ? panel->width() : -1);
+    const std::optional<QRect> panel = SlideThePanelOut(main);
+    ASSERT_TRUE(panel) << "the panel did not dock at the window's left edge";
     const auto control = [&](int key) {
         return panel->topLeft() + SkinRect(S("skin_left"), S("BUTTON_INFO"), key).center();
     };
@@ -484,22 +500,10 @@ TEST_F(EndToEnd, AMacroIsRecordedAssignedRenamedAndDeleted)
     PrepareData();
     StartHost();
     StartMainWindow();
-    // Room on the left for the panel, as in the panel's own run.
-    ASSERT_TRUE(RunXdotool({S("search"), S("--onlyvisible"), S("--name"), u'^' + kMain + u'$',
-                            S("windowmove"), S("300"), S("40")}));
-    QRect main;
-    ASSERT_TRUE(WaitFor([&] {
-        main = WindowRect(kMain).value_or(QRect());
-        return main.topLeft() == QPoint(300, 40);
-    }));
-    Click(MainControl(main, S("BUTTONPOS"), 15)); // the panel, on its macro page
-    // Its controls are where the skin puts them only once it is docked.
-    const int width = PanelWidth();
-    std::optional<QRect> panel;
-    ASSERT_TRUE(WaitFor([&] {
-        panel = WindowRect(S("CLeftDlg"));
-        return panel && panel->width() == width && panel->x() == main.x() - width + 7;
-    }));
+    const QRect main = MakeRoomForThePanel();
+    ASSERT_FALSE(main.isEmpty()) << "the window did not move";
+    const std::optional<QRect> panel = SlideThePanelOut(main); // on its macro page
+    ASSERT_TRUE(panel) << "the panel did not dock at the window's left edge";
     const auto pageControl = [&](int key) {
         return panel->topLeft() + SkinRect(S("skin_left"), S("MACRO_BUTTON_INFO"), key).center();
     };
