@@ -29,12 +29,6 @@ enum Control
     kNoCapturePrompt = 5
 };
 
-ScriptedSingleKey*& ActiveScript()
-{
-    static ScriptedSingleKey* script = nullptr;
-    return script;
-}
-
 } // namespace
 
 CSingleKey::CSingleKey(bool keysCanBeCaptured)
@@ -180,27 +174,6 @@ void CSingleKey::mouseReleaseEvent(QMouseEvent* event)
 {
     m_drag.Release(event);
     CSkinWindow::mouseReleaseEvent(event);
-}
-
-ScriptedSingleKey::ScriptedSingleKey(Script script) : m_script(std::move(script)), m_previous(ActiveScript())
-{
-    ActiveScript() = this;
-}
-
-ScriptedSingleKey::~ScriptedSingleKey()
-{
-    ActiveScript() = m_previous;
-}
-
-ScriptedSingleKey* ScriptedSingleKey::Active()
-{
-    return ActiveScript();
-}
-
-int ScriptedSingleKey::Answer(CSingleKey& dialog)
-{
-    ++m_runs;
-    return m_script ? m_script(dialog) : CSingleKey::Cancel;
 }
 
 } // namespace q5

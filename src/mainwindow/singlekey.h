@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/scriptedrun.h"
 #include "platform/windowmessage.h"
 #include "skin/skinwindow.h"
 #include "skin/windowdrag.h"
@@ -79,29 +80,8 @@ private:
     WindowDrag m_drag{this};
 };
 
-// For tests of windows that capture a key: while an object lives,
-// CSingleKey::Run shows the real dialog (so it can be found and told keys)
-// but runs no modal loop; the script is called with the shown dialog and its
-// answer (Ok or Cancel) is the result. Objects nest; the newest answers.
-class ScriptedSingleKey
-{
-public:
-    using Script = std::function<int(CSingleKey& dialog)>;
-
-    explicit ScriptedSingleKey(Script script);
-    ~ScriptedSingleKey();
-    ScriptedSingleKey(const ScriptedSingleKey&) = delete;
-    ScriptedSingleKey& operator=(const ScriptedSingleKey&) = delete;
-
-    int runs() const { return m_runs; }
-
-    static ScriptedSingleKey* Active();
-    int Answer(CSingleKey& dialog);
-
-private:
-    Script m_script;
-    int m_runs = 0;
-    ScriptedSingleKey* m_previous;
-};
+// For tests of windows that capture a key: CSingleKey::Run answers with
+// the script (Ok or Cancel) instead of a modal loop.
+using ScriptedSingleKey = platform::ScriptedRun<CSingleKey>;
 
 } // namespace q5

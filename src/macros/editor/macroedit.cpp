@@ -679,36 +679,4 @@ void CMacroEdit::ShowLastRecorded()
     m_list->scrollToItem(m_list->item(n - 1));
 }
 
-namespace {
-
-ScriptedMacroEdit*& ActiveEditScript()
-{
-    static ScriptedMacroEdit* script = nullptr;
-    return script;
-}
-
-} // namespace
-
-ScriptedMacroEdit::ScriptedMacroEdit(Script script)
-    : m_script(std::move(script)), m_previous(ActiveEditScript())
-{
-    ActiveEditScript() = this;
-}
-
-ScriptedMacroEdit::~ScriptedMacroEdit()
-{
-    ActiveEditScript() = m_previous;
-}
-
-ScriptedMacroEdit* ScriptedMacroEdit::Active()
-{
-    return ActiveEditScript();
-}
-
-int ScriptedMacroEdit::Answer(CMacroEdit& editor)
-{
-    ++m_runs;
-    return m_script ? m_script(editor) : CMacroEdit::Cancel;
-}
-
 } // namespace q5

@@ -4,6 +4,7 @@
 #include "macros/macrorecorder.h"
 #include "macros/macrorows.h"
 #include "mainwindow/keycapture.h"
+#include "platform/scriptedrun.h"
 #include "platform/windowmessage.h"
 #include "platform/windowtimer.h"
 #include "public/datafolder.h"
@@ -216,28 +217,9 @@ private:
     platform::WindowTimers m_timers;
 };
 
-// For tests of windows that open the macro editor: while an object lives,
-// CMacroEdit::Run shows the real editor (set up as its opener left it) but
-// runs no modal loop; the script is called with it and its answer is the
-// result, unless the script ended the editor itself. Objects nest.
-class ScriptedMacroEdit
-{
-public:
-    using Script = std::function<int(CMacroEdit& editor)>;
-
-    explicit ScriptedMacroEdit(Script script);
-    ~ScriptedMacroEdit();
-    ScriptedMacroEdit(const ScriptedMacroEdit&) = delete;
-    ScriptedMacroEdit& operator=(const ScriptedMacroEdit&) = delete;
-
-    int runs() const { return m_runs; }
-    static ScriptedMacroEdit* Active();
-    int Answer(CMacroEdit& editor);
-
-private:
-    Script m_script;
-    int m_runs = 0;
-    ScriptedMacroEdit* m_previous;
-};
+// For tests of windows that open the macro editor: CMacroEdit::Run shows
+// the editor as its opener set it up and answers with the script, unless the
+// script ended the editor itself.
+using ScriptedMacroEdit = platform::ScriptedRun<CMacroEdit>;
 
 } // namespace q5
