@@ -561,35 +561,30 @@ CMacroEdit::SaveOutcome CMacroEdit::SaveUnder(const QString& name)
     return SaveOutcome::Saved;
 }
 
-void CMacroEdit::OnSave()
+bool CMacroEdit::SaveUnderNameField(bool mustBalance)
 {
-    if (MacroBalance(m_buffer) != 0) {
+    if (mustBalance && MacroBalance(m_buffer) != 0) {
         CWarningDlg::Show(this, kWarnUnbalanced, CWarningDlg::OneButton);
-        return;
+        return false;
     }
     const QString name = m_name->text();
     if (name.isEmpty()) {
         CWarningDlg::Show(this, kWarnNoName, CWarningDlg::OneButton);
         m_name->setFocus();
-        return;
+        return false;
     }
-    SaveUnder(name);
+    return SaveUnder(name) == SaveOutcome::Saved;
+}
+
+void CMacroEdit::OnSave()
+{
+    SaveUnderNameField(true);
 }
 
 void CMacroEdit::OnOk()
 {
-    if (MacroBalance(m_buffer) != 0) {
-        CWarningDlg::Show(this, kWarnUnbalanced, CWarningDlg::OneButton);
-        return;
-    }
-    const QString name = m_name->text();
-    if (name.isEmpty()) {
-        CWarningDlg::Show(this, kWarnNoName, CWarningDlg::OneButton);
-        m_name->setFocus();
-        return;
-    }
     // A refused save keeps the window, and what was recorded, open.
-    if (SaveUnder(name) == SaveOutcome::Saved)
+    if (SaveUnderNameField(true))
         done(Ok);
 }
 
@@ -605,13 +600,7 @@ void CMacroEdit::OnClose()
     }
     // A balanced macro is not required here. Without a usable name the user
     // is told and stays in the window with the macro.
-    const QString name = m_name->text();
-    if (name.isEmpty()) {
-        CWarningDlg::Show(this, kWarnNoName, CWarningDlg::OneButton);
-        m_name->setFocus();
-        return;
-    }
-    if (SaveUnder(name) == SaveOutcome::Saved)
+    if (SaveUnderNameField(false))
         done(Ok);
 }
 

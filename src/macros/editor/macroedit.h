@@ -178,6 +178,9 @@ private:
     bool ShowResult(MacroRows::Result result);
 
     SaveOutcome SaveUnder(const QString& name);
+    // Saves under the name field's text, the presses and releases paired
+    // first when `mustBalance`; the user is told what stops it. True when saved.
+    bool SaveUnderNameField(bool mustBalance);
     void ShowRepeatIndicators();
     void SetEditingEnabled(bool enabled);
 
