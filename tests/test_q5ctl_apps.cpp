@@ -123,6 +123,10 @@ TEST_F(Q5ctlApps, NamesThatCannotBeProfilesAreRefused)
         {{S("profile"), S("link"), S("Arena"), S("bin/true")}, "not a full path"},
         {{S("profile"), S("unlink"), S("Arena"), S("/usr/bin/true")}, "is not linked"},
         {{S("profile"), S("links"), S("a/b")}, "cannot be a profile name"},
+        // Names the list file would give back without their blanks or quotes.
+        {{S("profile"), S("use"), S(" Arena")}, "begins or ends with a blank"},
+        {{S("profile"), S("link"), S("Arena "), S("/usr/bin/true")}, "cannot be a profile name"},
+        {{S("profile"), S("show"), S("\"Arena\"")}, "is in double quotes"},
     };
     for (const auto& row : rows) {
         QString err;
