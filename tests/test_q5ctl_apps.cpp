@@ -3,6 +3,7 @@
 #include "platform/busaddresses.h"
 #include "platform/platformtest.h"
 #include "platform/windowbus.h"
+#include "public/applinks.h"
 #include "public/inifile.h"
 #include "public/profilemanage.h"
 #include "support/testsupport.h"
@@ -154,6 +155,21 @@ TEST_F(Q5ctlApps, LinkUnlinkAndList)
     EXPECT_EQ(Run({S("profile"), S("unlink"), S("Arena"), game}, &err), 0);
     EXPECT_EQ(Run({S("profile"), S("links"), S("Arena")}, &err, &out), 0);
     EXPECT_TRUE(out.isEmpty());
+}
+
+// A full file refuses one more link with a message and keeps every link.
+TEST_F(Q5ctlApps, LinkBeyondTheLimitIsRefused)
+{
+    QByteArray text = "[APP_PROFILES]\nCOUNT=" + QByteArray::number(AppLinks::kMaxLinks) + "\n";
+    for (int i = 1; i <= AppLinks::kMaxLinks; ++i)
+        text += "[LINK_" + QByteArray::number(i) + "]\nProgram=\"/opt/p" + QByteArray::number(i) +
+                "\"\nProfile=\"Arena\"\n";
+    const QString path = m_dir.file(AppLinks::FileName());
+    test::WriteFile(path, text);
+    QString err;
+    EXPECT_EQ(Run({S("profile"), S("link"), S("Default"), S("/usr/bin/true")}, &err), 1);
+    EXPECT_TRUE(err.contains(S("10000 links, the most it can"))) << err.toStdString();
+    EXPECT_EQ(test::ReadFile(path), text);
 }
 
 } // namespace

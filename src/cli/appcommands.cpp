@@ -59,7 +59,12 @@ int LinksFailed(const AppLinks& links, AppLinks::Outcome outcome, const QString&
     case AppLinks::Outcome::NotAProgram:
         return Fail(QStringLiteral("'%1' is not a full path of a program").arg(program));
     case AppLinks::Outcome::NotWritten:
-        return Fail(QStringLiteral("%1 could not be written; nothing changed").arg(links.path()));
+        return Fail(
+            QStringLiteral("%1 could not be written, or is damaged; nothing changed").arg(links.path()));
+    case AppLinks::Outcome::Full:
+        return Fail(QStringLiteral("%1 holds %2 links, the most it can; unlink a program first")
+                        .arg(links.path())
+                        .arg(AppLinks::kMaxLinks));
     default:
         return Fail(QStringLiteral("nothing changed"));
     }

@@ -196,6 +196,8 @@ std::vector<StringSection> BuildTable()
                                  "full. Nothing was changed.")},
              {27, QStringLiteral("The macro list was changed, but a file in the Macros folder could not be "
                                  "removed. You can remove it by hand.")},
+             {28, QStringLiteral("No more programs can be linked: 10000 links is the most the list holds. "
+                                 "Remove some links first.")},
          }});
 
     // Every code a menu offers or a label can show. The headers name their
