@@ -198,6 +198,8 @@ std::vector<StringSection> BuildTable()
                                  "removed. You can remove it by hand.")},
              {28, QStringLiteral("No more programs can be linked: 10000 links is the most the list holds. "
                                  "Remove some links first.")},
+             {29, QStringLiteral("The macro is given to the button, but a long pause in it was shortened: "
+                                 "the mouse has no room left for it beside the macro's key events.")},
          }});
 
     // Every code a menu offers or a label can show. The headers name their
