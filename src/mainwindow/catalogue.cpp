@@ -280,6 +280,7 @@ void CFunctionCatalogue::AssignMacroFromList(int listPosition)
     assignment.KeyNumber = std::uint8_t(bytes & 0xFF);
     StoreFixedText(assignment.MacroName, name);
     SetLabel(button, MacroLabel(name));
+    qCDebug(lcCatalogue) << "button" << button + 1 << "gets the macro" << name;
     if (pauseCut) {
         qCInfo(lcCatalogue) << "macro" << name << "has pauses longer than the button's events can hold";
         CWarningDlg::Show(m_owner, kWarnPauseCut, CWarningDlg::OneButton);

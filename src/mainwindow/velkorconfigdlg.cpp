@@ -333,12 +333,12 @@ bool CVELKORConfigDlg::OnInitDialog()
         return false;
     }
 
-    const QString name = CurrentProfileName(m_folders.data);
+    GetProfileList(m_profileList, m_folders.data);
+    const QString name = ListedCurrentProfile(m_folders.data, m_profileList);
     CBitmapBtn* profile = m_controls[kProfile];
     profile->SetCaption(name, 2, 1);
     profile->SetTooltipText(name, true);
 
-    GetProfileList(m_profileList, m_folders.data);
     qCDebug(lcMainWindow) << "loading the current profile" << name << "of the profiles" << m_profileList;
     GetAllSetting(m_loaded, m_working, m_baseline, name, m_folders.data);
     ShowCurrentGroup();
@@ -739,7 +739,11 @@ void CVELKORConfigDlg::OnMacroPicked(platform::WParam position, platform::LParam
 
 void CVELKORConfigDlg::OnProfileChosen(platform::WParam, platform::LParam)
 {
-    const QString name = CurrentProfileName(m_folders.data);
+    // Read afresh: q5ctl or the tray program may have written either.
+    QStringList listed;
+    GetProfileList(listed, m_folders.data);
+    const QString name = ListedCurrentProfile(m_folders.data, listed);
+    qCDebug(lcMainWindow) << "loading the chosen profile" << name;
     GetAllSetting(m_loaded, m_working, m_baseline, name, m_folders.data);
     ShowCurrentGroup();
     // The groups of the new profile have their own mapping names.
