@@ -78,19 +78,41 @@ protected:
     QProcess m_host;
 };
 
+// A configuration program that answers whether it holds unsaved changes, the
+// way the main window answers q5ctl.
+class AnsweringProgram
+{
+public:
+    explicit AnsweringProgram(bool unsaved) : m_endpoint(platform::bus::MainWindowTitle(), &recorder)
+    {
+        recorder.onMessage = [unsaved](const test::ReceivedMessage& m) {
+            if (m.message == platform::bus::kQueryUnsaved && m.wParam == platform::bus::kAnswerToCtl)
+                platform::WindowBus::Post(platform::bus::CtlTitle(), platform::bus::kUnsavedState,
+                                          unsaved ? 1 : 0);
+        };
+    }
+    bool published() const { return m_endpoint.isPublished(); }
+
+    test::MessageRecorder recorder;
+
+private:
+    platform::BusEndpoint m_endpoint;
+};
+
 TEST_F(Q5ctlApps, UseWaitsForTheHostAndTellsTheProgram)
 {
     StartHost();
-    test::MessageRecorder program;
-    platform::BusEndpoint endpoint(platform::bus::MainWindowTitle(), &program);
-    ASSERT_TRUE(endpoint.isPublished());
+    AnsweringProgram program(false);
+    ASSERT_TRUE(program.published());
 
     QString err;
     EXPECT_EQ(Run({S("profile"), S("use"), S("Arena")}, &err), 0) << err.toStdString();
     EXPECT_EQ(CurrentProfileName(folder), S("Arena"));
     EXPECT_EQ(DeviceProfile(), S("Arena")) << "the host had answered before q5ctl ended";
-    ASSERT_TRUE(test::WaitFor([&] { return !program.received.empty(); }));
-    EXPECT_EQ(program.received[0].message, 13332u);
+    ASSERT_TRUE(test::WaitFor([&] { return program.recorder.received.size() >= 2; }));
+    // First the question about unsaved changes, then the switch.
+    EXPECT_EQ(program.recorder.received[0].message, 13333u);
+    EXPECT_EQ(program.recorder.received[1].message, 13332u);
 }
 
 TEST_F(Q5ctlApps, UseSaysWhyWhenTheHostIsAbsentOrSilent)
@@ -170,6 +192,71 @@ TEST_F(Q5ctlApps, LinkBeyondTheLimitIsRefused)
     EXPECT_EQ(Run({S("profile"), S("link"), S("Default"), S("/usr/bin/true")}, &err), 1);
     EXPECT_TRUE(err.contains(S("10000 links, the most it can"))) << err.toStdString();
     EXPECT_EQ(test::ReadFile(path), text);
+}
+
+// Switching would load the profile into the running program and drop what
+// the user has not applied there: refused unless --force.
+TEST_F(Q5ctlApps, UseRefusesWhileTheProgramHoldsUnsavedChanges)
+{
+    StartHost();
+    {
+        AnsweringProgram program(true);
+        ASSERT_TRUE(program.published());
+        QString err;
+        EXPECT_EQ(Run({S("profile"), S("use"), S("Arena")}, &err), 1);
+        EXPECT_TRUE(err.contains(S("holds unsaved changes"))) << err.toStdString();
+        EXPECT_EQ(CurrentProfileName(folder), S("Default"));
+        EXPECT_TRUE(program.recorder.Of(platform::bus::kProfileSelected).empty());
+
+        EXPECT_EQ(Run({S("profile"), S("use"), S("Arena"), S("--force")}, &err), 0) << err.toStdString();
+        EXPECT_EQ(CurrentProfileName(folder), S("Arena"));
+        ASSERT_TRUE(
+            test::WaitFor([&] { return !program.recorder.Of(platform::bus::kProfileSelected).empty(); }));
+    }
+    AnsweringProgram program(false);
+    QString err;
+    EXPECT_EQ(Run({S("profile"), S("use"), S("Default")}, &err), 0) << err.toStdString();
+    EXPECT_EQ(CurrentProfileName(folder), S("Default"));
+    EXPECT_EQ(DeviceProfile(), S("Default"));
+}
+
+// A program whose queue is full (frozen, stopped) can neither be asked nor
+// told to load the profile: nothing is switched, --force or not.
+TEST_F(Q5ctlApps, UseMakesNoSwitchAProgramThatTakesNoMessagesCannotFollow)
+{
+    StartHost();
+    test::MessageRecorder program;
+    platform::BusEndpoint endpoint(platform::bus::MainWindowTitle(), &program);
+    ASSERT_TRUE(endpoint.isPublished());
+    // Nothing here reads the queue until the event loop runs again.
+    int posted = 0;
+    while (platform::WindowBus::TryPost(platform::bus::MainWindowTitle(), platform::bus::kSwitchGroup, 1) ==
+               platform::WindowBus::PostResult::Delivered &&
+           posted < 10000)
+        ++posted;
+    ASSERT_LT(posted, 10000);
+
+    const auto runBlocked = [&](const QStringList& args, QString& err) {
+        QProcess p;
+        p.start(S(Q5_BIN_DIR "/q5ctl"), QStringList{S("--data"), m_dir.root()} + args);
+        EXPECT_TRUE(p.waitForFinished(30000));
+        err = QString::fromUtf8(p.readAllStandardError());
+        return p.exitCode();
+    };
+    QString err;
+    EXPECT_EQ(runBlocked({S("profile"), S("use"), S("Arena")}, err), 1);
+    EXPECT_TRUE(err.contains(S("does not say whether it holds unsaved changes"))) << err.toStdString();
+    EXPECT_EQ(CurrentProfileName(folder), S("Default"));
+    EXPECT_EQ(runBlocked({S("profile"), S("use"), S("Arena"), S("--force")}, err), 1);
+    EXPECT_TRUE(err.contains(S("takes no messages"))) << err.toStdString();
+    EXPECT_EQ(CurrentProfileName(folder), S("Default"));
+    EXPECT_NE(DeviceProfile(), S("Arena"));
+
+    // Its queue read, the program takes the switch again.
+    ASSERT_TRUE(test::WaitFor([&] { return int(program.received.size()) >= posted; }));
+    test::WaitFor([] { return false; }, 200);
+    EXPECT_EQ(Run({S("profile"), S("use"), S("Arena"), S("--force")}, &err), 0) << err.toStdString();
+    EXPECT_EQ(CurrentProfileName(folder), S("Arena"));
 }
 
 } // namespace

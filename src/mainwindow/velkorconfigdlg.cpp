@@ -755,11 +755,17 @@ void CVELKORConfigDlg::OnProfileChosen(platform::WParam, platform::LParam)
     m_profileSwitched = true;
 }
 
-void CVELKORConfigDlg::OnUnsavedQuery(platform::WParam, platform::LParam)
+void CVELKORConfigDlg::OnUnsavedQuery(platform::WParam answerTo, platform::LParam)
 {
-    // The tray program wants to switch profiles for the program in front;
-    // loading another profile now would throw the user's edits away.
+    // The tray program wants to switch profiles for the program in front, or
+    // q5ctl for its user; loading another profile now would throw the user's
+    // edits away.
     const bool unsaved = m_apply->HasUnsavedChanges();
+    if (answerTo == platform::bus::kAnswerToCtl) {
+        platform::WindowBus::Post(platform::bus::CtlTitle(), platform::bus::kUnsavedState, unsaved ? 1 : 0,
+                                  0);
+        return;
+    }
     platform::WindowBus::Post(TrayTitle(), platform::bus::kUnsavedState, unsaved ? 1 : 0, 0);
     if (unsaved && !std::exchange(m_trayWaits, true))
         m_timers.SetTimer(kUnsavedWatchTimer, kUnsavedWatchMs);

@@ -958,6 +958,62 @@ TEST_F(FollowTheProgramInFront, UnsavedChangesHoldTheSwitchUntilApplied)
               CIniFile(*Data().profilePath(S("Arena"))).GetInt(S("ButtonAssigned0_2"), S("ButtonFunc"), -1));
 }
 
+// The program frozen for a while (a long import, a debugger; here SIGSTOP)
+// while the user goes back and forth between two linked programs: its queue
+// fills, and a question or a reload that cannot be posted must not pass for
+// "nothing unsaved". Afterwards the current profile and the window still
+// agree, and the edit is still there to apply.
+TEST_F(FollowTheProgramInFront, AFrozenProgramKeepsItsProfileAndItsEditThroughFocusChanges)
+{
+    ASSERT_TRUE(QFile::copy(*Data().profilePath(S("Default")), *Data().profilePath(S("Racing"))));
+    CIniFile manage(Data().profileManagePath());
+    ASSERT_TRUE(manage.WriteInt(S("PROILE_COUNT"), S("1"), 3));
+    ASSERT_TRUE(manage.WriteString(S("PROILE_LIST"), S("3"), S("Racing")));
+    ASSERT_EQ(QProcess::execute(kBin + S("/q5ctl"),
+                                {S("--data"), Data().root(), S("profile"), S("link"), S("Racing"), m_other}),
+              0);
+    ProgramWindow game(m_game, Env());
+    ProgramWindow racer(m_other, Env());
+    ASSERT_NE(game.id(), 0u);
+    ASSERT_NE(racer.id(), 0u);
+
+    LogToFile();
+    const QRect main = StartMainWindow();
+    ASSERT_FALSE(main.isEmpty());
+    // An edit, not applied: button 2 gets the ninth entry of its menu.
+    Click(MainControl(main, S("MOUSEBUTTONPOS"), 1));
+    const QRect menu = WaitForWindow(S("bmpMenu"));
+    Click(QPoint(menu.x() + menu.width() / 2, menu.y() + 8 * 16 + 8));
+    ASSERT_TRUE(WaitFor([] { return !WindowRect(S("bmpMenu")); }));
+
+    const qint64 pid = m_program.processId();
+    ASSERT_EQ(::kill(pid_t(pid), SIGSTOP), 0);
+    for (int i = 0; i < 16; ++i) {
+        ASSERT_TRUE(SetActiveWindow(i % 2 == 0 ? game.id() : racer.id()));
+        // Past the tray program's debounce (300 ms), so every change is decided.
+        WaitFor([] { return false; }, 400);
+    }
+    EXPECT_EQ(CurrentProfileName(Data()), S("Default"));
+    ASSERT_EQ(::kill(pid_t(pid), SIGCONT), 0);
+
+    // The program works through its queue; the tray program asks again.
+    WaitFor([] { return false; }, 3000);
+    EXPECT_EQ(CurrentProfileName(Data()), S("Default")) << "the edit would have been lost";
+    const QByteArray log = ReadFile(m_programLog);
+    EXPECT_FALSE(log.contains("loading the chosen profile")) << log.toStdString();
+    EXPECT_TRUE(DeviceProfile().isEmpty()) << "the mouse got " << DeviceProfile().toStdString();
+
+    // Apply saves the edit into the profile the window showed; then the held
+    // switch goes to the linked program in front.
+    Click(MainControl(main, S("BUTTONPOS"), 5));
+    ASSERT_TRUE(WaitFor([&] { return CurrentProfileName(Data()) == S("Racing"); }, 20000));
+    const auto buttonTwo = [&](const QString& profile) {
+        return CIniFile(*Data().profilePath(profile)).GetInt(S("ButtonAssigned0_2"), S("ButtonFunc"), -1);
+    };
+    EXPECT_NE(buttonTwo(S("Default")), buttonTwo(S("Racing")));
+    EXPECT_EQ(buttonTwo(S("Arena")), buttonTwo(S("Racing")));
+}
+
 // Without /proc the tray program cannot tell which program is in front; it
 // says so once in its log instead of never switching in silence.
 TEST_F(FollowTheProgramInFront, WithoutProcTheTrayProgramSaysOnceThatItCannotFollow)
