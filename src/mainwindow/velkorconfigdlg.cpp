@@ -739,8 +739,9 @@ void CVELKORConfigDlg::OnMacroPicked(platform::WParam position, platform::LParam
 
 void CVELKORConfigDlg::OnProfileChosen(platform::WParam, platform::LParam)
 {
-    // Read afresh: q5ctl or the tray program may have written either.
-    QStringList listed;
+    // The profile menu keeps the program's list; one listed in the file by
+    // another program counts too.
+    QStringList listed = m_profileList;
     GetProfileList(listed, m_folders.data);
     const QString name = ListedCurrentProfile(m_folders.data, listed);
     qCDebug(lcMainWindow) << "loading the chosen profile" << name;
