@@ -1,6 +1,7 @@
 // Full save and load of a profile whose every field is set. Each save ends
 // with the file flushed to disk, as the program's saves do. And the reading
 // of the largest file the reader accepts.
+#include "public/applinks.h"
 #include "public/atomicfile.h"
 #include "public/datafolder.h"
 #include "public/inifile.h"
@@ -59,5 +60,42 @@ static void BM_ReadLargestFileOfShortLines(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
 BENCHMARK(BM_ReadLargestFileOfShortLines)->Unit(benchmark::kMillisecond);
+
+// The program links as the tray program reads them on every change of the
+// window in front, with 1,000 and with the most links the file holds; and
+// the link that replaces one of them. Both should grow with the links, no
+// faster.
+static QByteArray LinksFile(int count)
+{
+    QByteArray text = "[APP_PROFILES]\nCOUNT=" + QByteArray::number(count) + "\n";
+    for (int i = 1; i <= count; ++i)
+        text += "[LINK_" + QByteArray::number(i) + "]\nProgram=\"/opt/p" + QByteArray::number(i) +
+                "\"\nProfile=\"Arena\"\n";
+    return text;
+}
+
+static void BM_ReadProgramLinks(benchmark::State& state)
+{
+    test::TempDataFolder dir;
+    const DataFolder folder(dir.root());
+    test::WriteFile(AppLinks(folder).path(), LinksFile(int(state.range(0))));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(AppLinks(folder).ProfileOf(QStringLiteral("/usr/bin/unlinked")));
+}
+BENCHMARK(BM_ReadProgramLinks)->Arg(1000)->Arg(AppLinks::kMaxLinks)->Unit(benchmark::kMillisecond);
+
+static void BM_RelinkProgram(benchmark::State& state)
+{
+    test::TempDataFolder dir;
+    const DataFolder folder(dir.root());
+    test::WriteFile(AppLinks(folder).path(), LinksFile(int(state.range(0))));
+    bool other = false;
+    for (auto _ : state) {
+        other = !other;
+        AppLinks(folder).Link(other ? QStringLiteral("Racing") : QStringLiteral("Arena"),
+                              QStringLiteral("/opt/p7"));
+    }
+}
+BENCHMARK(BM_RelinkProgram)->Arg(1000)->Arg(AppLinks::kMaxLinks)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -106,11 +106,54 @@ TEST_F(AppLinksTest, DamagedFileReadsAsWhatIsUsable)
                                   "[LINK_3]\nProgram=/usr/bin/evil\nProfile=../../etc\n"
                                   "[LINK_4]\nProfile=Racing\n");
     EXPECT_EQ(links.Read(), (QList<AppLink>{{S("/usr/bin/good"), S("Arena")}}));
-    test::WriteFile(links.path(), "[APP_PROFILES]\nCOUNT=99999999\n");
+    // The same sections in another order, other letter case, a second
+    // section or key of a name (the first wins), and names that only look
+    // alike: read as a lookup of each key would read them.
+    test::WriteFile(links.path(), "[LINK_2]\nprofile=Racing\nPROGRAM=\"/usr/bin/two\"\nProgram=/usr/bin/no\n"
+                                  "[app_profiles]\nCount=3\n"
+                                  "[link_1]\nProgram=/usr/bin/one\nProfile=Arena\n"
+                                  "[LINK_1]\nProgram=/usr/bin/shadowed\nProfile=Default\n"
+                                  "[LINK_03]\nProgram=/usr/bin/padded\nProfile=Arena\n"
+                                  "[LINK_3 ]\n Program = /usr/bin/three \nProfile=Default\n"
+                                  "[LINK_4]\nProgram=/usr/bin/past\nProfile=Arena\n");
+    EXPECT_EQ(links.Read(), (QList<AppLink>{{S("/usr/bin/one"), S("Arena")},
+                                            {S("/usr/bin/two"), S("Racing")},
+                                            {S("/usr/bin/three"), S("Default")}}));
+
+    // A count beyond what any writer writes: the file reads as no links, and
+    // a change does not rewrite it with only itself.
+    const QByteArray damaged =
+        "[APP_PROFILES]\nCOUNT=99999999\n[LINK_1]\nProgram=/usr/bin/a\nProfile=Arena\n";
+    test::WriteFile(links.path(), damaged);
     EXPECT_TRUE(links.Read().isEmpty());
-    // A change rewrites the file from what is usable.
-    EXPECT_EQ(links.Link(S("Arena"), game), AppLinks::Outcome::Done);
-    EXPECT_EQ(links.Read(), (QList<AppLink>{{game, S("Arena")}}));
+    EXPECT_EQ(links.Link(S("Arena"), game), AppLinks::Outcome::NotWritten);
+    EXPECT_EQ(test::ReadFile(links.path()), damaged);
+}
+
+// A full file: every link is read, and one more is refused instead of making
+// the file one the reader takes as damaged.
+TEST_F(AppLinksTest, ALinkBeyondTheLimitIsRefusedAndTheLinksStay)
+{
+    QByteArray text = "[APP_PROFILES]\nCOUNT=" + QByteArray::number(AppLinks::kMaxLinks) + "\nFOLLOW=1\n";
+    for (int i = 1; i <= AppLinks::kMaxLinks; ++i) {
+        text += "[LINK_" + QByteArray::number(i) + "]\nProgram=\"/opt/p" + QByteArray::number(i) +
+                "\"\nProfile=\"" + (i % 2 ? "Arena" : "Racing") + "\"\n";
+    }
+    test::WriteFile(links.path(), text);
+    const QList<AppLink> all = links.Read();
+    ASSERT_EQ(all.size(), AppLinks::kMaxLinks);
+    EXPECT_EQ(all.front(), (AppLink{S("/opt/p1"), S("Arena")}));
+    EXPECT_EQ(all.back(), (AppLink{S("/opt/p10000"), S("Racing")}));
+
+    EXPECT_EQ(links.Link(S("Arena"), game), AppLinks::Outcome::Full);
+    EXPECT_EQ(test::ReadFile(links.path()), text);
+    // Moving a linked program to another profile adds nothing, so it still works.
+    QString replaced;
+    EXPECT_EQ(links.Link(S("Default"), S("/opt/p2"), &replaced), AppLinks::Outcome::Done);
+    EXPECT_EQ(replaced, S("Racing"));
+    EXPECT_EQ(links.Read().size(), AppLinks::kMaxLinks);
+    EXPECT_EQ(links.ProfileOf(S("/opt/p2")), S("Default"));
+    EXPECT_EQ(links.ProfileOf(S("/opt/p9999")), S("Arena"));
 }
 
 TEST_F(AppLinksTest, FollowingIsOnUntilTurnedOffAndKeepsTheLinks)

@@ -117,10 +117,18 @@ struct EventCase
 };
 
 const EventCase kEventCases[] = {
-    {"long pause sets the release bit of the press before it",
+    // A pause the flags byte cannot hold never touches the release bit: the
+    // rest waits in pause-only events (key byte 0) after its event.
+    {"the longest pause one event holds", {{1, kA}, {127, kKeyDelay}, {0, kA}}, 4, {0x7F, 0x04, 0x80, 0x04}},
+    {"a longer pause goes on in a pause-only event",
      {{1, kA}, {128, kKeyDelay}, {0, kA}},
-     4,
-     {0x80, 0x04, 0x80, 0x04}},
+     6,
+     {0x7F, 0x04, 0x01, 0x00, 0x80, 0x04}},
+    {"the longest pause a macro holds",
+     {{1, kA}, {255, kKeyDelay}, {0, kA}},
+     8,
+     {0x7F, 0x04, 0x7F, 0x00, 0x01, 0x00, 0x80, 0x04}},
+    {"a long pause after the last event", {{0, kA}, {200, kKeyDelay}}, 4, {0xFF, 0x04, 0x49, 0x00}},
     {"pause after a release", {{0, kA}, {3, kKeyDelay}, {1, kB}}, 4, {0x83, 0x04, 0x00, 0x05}},
     {"two pauses in a row are OR-ed", {{1, kA}, {1, kKeyDelay}, {6, kKeyDelay}}, 2, {0x07, 0x04}},
     {"pause before the first event is dropped", {{9, kKeyDelay}, {1, kA}}, 2, {0x00, 0x04}},
@@ -149,6 +157,72 @@ TEST_F(MacroCompile, Events)
     }
 }
 
+// The key events of compiled bytes, pause-only events left out, and the
+// pause after each, in 50 ms units.
+struct KeyEvent
+{
+    std::uint8_t key;
+    bool release;
+    int pause;
+    friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
+};
+
+std::vector<KeyEvent> KeyEvents(const std::uint8_t* bytes, int count)
+{
+    std::vector<KeyEvent> events;
+    for (int i = 0; i < count; i += 2) {
+        if (bytes[i + 1] == 0) {
+            EXPECT_FALSE(events.empty());
+            EXPECT_EQ(bytes[i] & 0x80, 0) << "a pause-only event at byte " << i;
+            if (!events.empty())
+                events.back().pause += bytes[i] & 0x7F;
+            continue;
+        }
+        events.push_back({bytes[i + 1], (bytes[i] & 0x80) != 0, bytes[i] & 0x7F});
+    }
+    return events;
+}
+
+// Press and release of A 20 times, with the longest pause after every event
+// but the last: every pause fits whole. Twice that: the key events keep their
+// slots, and pauses are cut (and said to be) where the slots run out.
+TEST_F(MacroCompile, LongPausesKeepEveryKeyEventAndFitWhereTheSlotsAllow)
+{
+    for (const int keys : {20, 40}) {
+        SCOPED_TRACE(keys);
+        std::vector<MacroEntry> entries;
+        std::vector<KeyEvent> expected;
+        for (int i = 0; i < keys; ++i) {
+            const bool press = i % 2 == 0;
+            entries.push_back({std::uint8_t(press ? 1 : 0), kA});
+            expected.push_back({0x04, !press, i + 1 < keys ? 255 : 0});
+            if (i + 1 < keys)
+                entries.push_back({255, kKeyDelay});
+        }
+        Write(QStringLiteral("long"), MacroText(2, 1, int(entries.size()), entries));
+        bool cut = true;
+        const int bytes = CompileMacroIntoButton(m_button, m_folder, QStringLiteral("long"), &cut);
+        ASSERT_GT(bytes, 0);
+        ASSERT_LE(bytes, kKeySequenceBytes);
+        std::vector<KeyEvent> events = KeyEvents(m_button.KeySequence, bytes);
+        ASSERT_EQ(events.size(), expected.size());
+        if (keys == 20) {
+            EXPECT_FALSE(cut);
+            EXPECT_EQ(bytes, 2 * (20 + 19 * 2));
+            EXPECT_EQ(events, expected);
+        } else {
+            EXPECT_TRUE(cut);
+            EXPECT_EQ(bytes, kKeySequenceBytes);
+            for (std::size_t i = 0; i < events.size(); ++i) {
+                EXPECT_EQ(events[i].key, expected[i].key) << i;
+                EXPECT_EQ(events[i].release, expected[i].release) << i;
+                EXPECT_GE(events[i].pause, expected[i].pause == 0 ? 0 : 127) << i;
+                EXPECT_LE(events[i].pause, expected[i].pause) << i;
+            }
+        }
+    }
+}
+
 TEST_F(MacroCompile, OnlyTheFirstCountEntriesAreUsed)
 {
     struct Case
@@ -163,13 +237,13 @@ TEST_F(MacroCompile, OnlyTheFirstCountEntriesAreUsed)
         {"missing", std::nullopt, 0, 0x00},
         {"negative", -5, 0, 0x00},
         {"cuts the pause off", 1, 2, 0x00},
-        {"takes the pause", 2, 2, 0xC8},
-        {"above the block", 200, 2 * (kMacroEntries - 1), 0xC8},
-        {"far above", 2147483647, 2 * (kMacroEntries - 1), 0xC8},
+        {"takes the pause", 2, 2, 0x64},
+        {"above the block", 200, 2 * (kMacroEntries - 1), 0x64},
+        {"far above", 2147483647, 2 * (kMacroEntries - 1), 0x64},
     };
-    // The whole block: presses of A, with a long pause after the first.
+    // The whole block: presses of A, with a pause after the first.
     std::vector<MacroEntry> entries(kMacroEntries, MacroEntry{1, kA});
-    entries[1] = {200, kKeyDelay};
+    entries[1] = {100, kKeyDelay};
     for (const Case& c : cases) {
         m_button = UsedButton();
         Write(QStringLiteral("m"), MacroText(1, 1, c.count, entries));

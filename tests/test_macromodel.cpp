@@ -336,6 +336,10 @@ TEST_F(MacroFiles, SaveRefusals)
         {"slash", {}, QStringLiteral("../x"), true, MacroSaveResult::BadName, {}},
         {"backslash", {}, QStringLiteral("a\\b"), true, MacroSaveResult::BadName, {}},
         {"line break", {}, QStringLiteral("a\nb"), true, MacroSaveResult::BadName, {}},
+        // The list file would give these back without their blanks or quotes.
+        {"leading blank", {}, QStringLiteral(" a"), true, MacroSaveResult::BadName, {}},
+        {"trailing blank", {}, QStringLiteral("a "), true, MacroSaveResult::BadName, {}},
+        {"quoted", {}, QStringLiteral("\"a\""), true, MacroSaveResult::BadName, {}},
         // The name check comes first, even when the name is already listed.
         {"listed unsafe name",
          {QStringLiteral("a/b"), QStringLiteral("a/b")},

@@ -1,9 +1,12 @@
 #include "devicelink/profileswitch.h"
+#include "platform/busaddresses.h"
 #include "platform/platformtest.h"
+#include "platform/windowbus.h"
 #include "public/applinks.h"
 #include "public/profilemanage.h"
 #include "support/testsupport.h"
 #include "tray/activeprogram.h"
+#include "tray/mainwindowguard.h"
 #include "tray/profilefollower.h"
 
 #include <QCoreApplication>
@@ -12,6 +15,9 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
 
 using namespace q5;
 
@@ -65,7 +71,7 @@ protected:
     FollowerTest()
         : folder(m_dir.root()), follower(folder, source, guard, [this](const QString& profile) {
               switched.append(profile);
-              return ProfileSwitch::MakeCurrent(folder, profile).outcome == ProfileSwitch::Outcome::Done;
+              return ProfileSwitch::MakeCurrent(folder, profile).outcome;
           })
     {
         test::EnsureApplication();
@@ -183,6 +189,89 @@ TEST_F(FollowerTest, NothingSwitchesWhenTurnedOffOrTheProfileIsGone)
     Front(kArenaGame);
     EXPECT_TRUE(switched.isEmpty());
     EXPECT_EQ(Current(), S("Default"));
+}
+
+// Fills the queue of the endpoint that holds `title` until a post fails, the
+// way a frozen or stopped program's queue fills; the number posted.
+int FillQueue(const QString& title)
+{
+    int posted = 0;
+    while (posted < 10000 && platform::WindowBus::TryPost(title, platform::bus::kSwitchGroup, 1) ==
+                                 platform::WindowBus::PostResult::Delivered)
+        ++posted;
+    return posted;
+}
+
+// The real guard against a configuration program that takes no messages: a
+// question that cannot be posted means "wait", never "nothing to lose"; it
+// is asked again until delivered, and the answer releases the switch.
+TEST(MainWindowGuardTest, AProgramThatTakesNoMessagesHoldsTheSwitchUntilItAnswers)
+{
+    test::EnsureApplication();
+    test::ScopedRuntimeDir runtime;
+    MainWindowGuard guard;
+    test::MessageRecorder program;
+    program.onMessage = [](const test::ReceivedMessage& m) {
+        if (m.message == platform::bus::kQueryUnsaved && m.wParam == platform::bus::kAnswerToTray)
+            platform::WindowBus::Post(platform::bus::TrayTitle(), platform::bus::kUnsavedState, 0);
+    };
+    auto window = std::make_unique<platform::BusEndpoint>(platform::bus::MainWindowTitle(), &program);
+    test::MessageRecorder trayTarget;
+    trayTarget.onMessage = [&guard](const test::ReceivedMessage& m) {
+        if (m.message == platform::bus::kUnsavedState)
+            guard.OnUnsavedState(m.wParam != 0);
+    };
+    platform::BusEndpoint tray(platform::bus::TrayTitle(), &trayTarget);
+    ASSERT_TRUE(window->isPublished() && tray.isPublished());
+    int cleared = 0;
+    QObject::connect(&guard, &UnsavedChangesGuard::cleared, [&] { ++cleared; });
+
+    ASSERT_LT(FillQueue(platform::bus::MainWindowTitle()), 10000);
+    std::optional<bool> answer;
+    guard.Ask([&](bool unsaved) { answer = unsaved; });
+    ASSERT_TRUE(answer.has_value()) << "a question that cannot be posted is answered at once";
+    EXPECT_TRUE(*answer);
+    EXPECT_EQ(cleared, 0);
+
+    // The program reads its queue again; the question, asked anew, is
+    // answered "nothing unsaved", and the held switch may go.
+    ASSERT_TRUE(test::WaitFor([&] { return cleared > 0; }, 10000));
+    EXPECT_EQ(program.Of(platform::bus::kQueryUnsaved).size(), 1u);
+
+    // No program at all: nothing to lose.
+    std::optional<bool> absent;
+    window.reset();
+    guard.Ask([&](bool unsaved) { absent = unsaved; });
+    ASSERT_TRUE(absent.has_value());
+    EXPECT_FALSE(*absent);
+}
+
+// A switch whose reload message cannot reach the running program is not
+// made: the window would show one profile while the mouse had another.
+TEST(ProfileSwitchTest, NoSwitchWhileTheProgramTakesNoMessages)
+{
+    test::EnsureApplication();
+    test::ScopedRuntimeDir runtime;
+    test::TempDataFolder dir;
+    const DataFolder folder(dir.root());
+    test::WriteFile(dir.file(S("profile_manage.ini")),
+                    "[PROILE_COUNT]\n1=2\n[PROILE_LIST]\n1=Default\n2=Arena\n[CURRENT_PROFILE]\n1=Default\n");
+    test::MessageRecorder program;
+    platform::BusEndpoint window(platform::bus::MainWindowTitle(), &program);
+    test::MessageRecorder host;
+    platform::BusEndpoint hostEndpoint(platform::bus::DeviceHostTitle(), &host);
+    ASSERT_LT(FillQueue(platform::bus::MainWindowTitle()), 10000);
+
+    const ProfileSwitch busy = ProfileSwitch::MakeCurrent(folder, S("Arena"));
+    EXPECT_EQ(busy.outcome, ProfileSwitch::Outcome::ProgramBusy);
+    EXPECT_EQ(CurrentProfileName(folder), S("Default"));
+    test::WaitFor([] { return false; }, 300);
+    EXPECT_TRUE(host.received.empty()) << "the device host is not asked";
+
+    const ProfileSwitch done = ProfileSwitch::MakeCurrent(folder, S("Arena"));
+    EXPECT_EQ(done.outcome, ProfileSwitch::Outcome::Done);
+    EXPECT_TRUE(done.programTold);
+    EXPECT_EQ(CurrentProfileName(folder), S("Arena"));
 }
 
 } // namespace

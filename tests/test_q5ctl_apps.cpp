@@ -3,6 +3,7 @@
 #include "platform/busaddresses.h"
 #include "platform/platformtest.h"
 #include "platform/windowbus.h"
+#include "public/applinks.h"
 #include "public/inifile.h"
 #include "public/profilemanage.h"
 #include "support/testsupport.h"
@@ -77,19 +78,41 @@ protected:
     QProcess m_host;
 };
 
+// A configuration program that answers whether it holds unsaved changes, the
+// way the main window answers q5ctl.
+class AnsweringProgram
+{
+public:
+    explicit AnsweringProgram(bool unsaved) : m_endpoint(platform::bus::MainWindowTitle(), &recorder)
+    {
+        recorder.onMessage = [unsaved](const test::ReceivedMessage& m) {
+            if (m.message == platform::bus::kQueryUnsaved && m.wParam == platform::bus::kAnswerToCtl)
+                platform::WindowBus::Post(platform::bus::CtlTitle(), platform::bus::kUnsavedState,
+                                          unsaved ? 1 : 0);
+        };
+    }
+    bool published() const { return m_endpoint.isPublished(); }
+
+    test::MessageRecorder recorder;
+
+private:
+    platform::BusEndpoint m_endpoint;
+};
+
 TEST_F(Q5ctlApps, UseWaitsForTheHostAndTellsTheProgram)
 {
     StartHost();
-    test::MessageRecorder program;
-    platform::BusEndpoint endpoint(platform::bus::MainWindowTitle(), &program);
-    ASSERT_TRUE(endpoint.isPublished());
+    AnsweringProgram program(false);
+    ASSERT_TRUE(program.published());
 
     QString err;
     EXPECT_EQ(Run({S("profile"), S("use"), S("Arena")}, &err), 0) << err.toStdString();
     EXPECT_EQ(CurrentProfileName(folder), S("Arena"));
     EXPECT_EQ(DeviceProfile(), S("Arena")) << "the host had answered before q5ctl ended";
-    ASSERT_TRUE(test::WaitFor([&] { return !program.received.empty(); }));
-    EXPECT_EQ(program.received[0].message, 13332u);
+    ASSERT_TRUE(test::WaitFor([&] { return program.recorder.received.size() >= 2; }));
+    // First the question about unsaved changes, then the switch.
+    EXPECT_EQ(program.recorder.received[0].message, 13333u);
+    EXPECT_EQ(program.recorder.received[1].message, 13332u);
 }
 
 TEST_F(Q5ctlApps, UseSaysWhyWhenTheHostIsAbsentOrSilent)
@@ -123,6 +146,10 @@ TEST_F(Q5ctlApps, NamesThatCannotBeProfilesAreRefused)
         {{S("profile"), S("link"), S("Arena"), S("bin/true")}, "not a full path"},
         {{S("profile"), S("unlink"), S("Arena"), S("/usr/bin/true")}, "is not linked"},
         {{S("profile"), S("links"), S("a/b")}, "cannot be a profile name"},
+        // Names the list file would give back without their blanks or quotes.
+        {{S("profile"), S("use"), S(" Arena")}, "begins or ends with a blank"},
+        {{S("profile"), S("link"), S("Arena "), S("/usr/bin/true")}, "cannot be a profile name"},
+        {{S("profile"), S("show"), S("\"Arena\"")}, "is in double quotes"},
     };
     for (const auto& row : rows) {
         QString err;
@@ -150,6 +177,86 @@ TEST_F(Q5ctlApps, LinkUnlinkAndList)
     EXPECT_EQ(Run({S("profile"), S("unlink"), S("Arena"), game}, &err), 0);
     EXPECT_EQ(Run({S("profile"), S("links"), S("Arena")}, &err, &out), 0);
     EXPECT_TRUE(out.isEmpty());
+}
+
+// A full file refuses one more link with a message and keeps every link.
+TEST_F(Q5ctlApps, LinkBeyondTheLimitIsRefused)
+{
+    QByteArray text = "[APP_PROFILES]\nCOUNT=" + QByteArray::number(AppLinks::kMaxLinks) + "\n";
+    for (int i = 1; i <= AppLinks::kMaxLinks; ++i)
+        text += "[LINK_" + QByteArray::number(i) + "]\nProgram=\"/opt/p" + QByteArray::number(i) +
+                "\"\nProfile=\"Arena\"\n";
+    const QString path = m_dir.file(AppLinks::FileName());
+    test::WriteFile(path, text);
+    QString err;
+    EXPECT_EQ(Run({S("profile"), S("link"), S("Default"), S("/usr/bin/true")}, &err), 1);
+    EXPECT_TRUE(err.contains(S("10000 links, the most it can"))) << err.toStdString();
+    EXPECT_EQ(test::ReadFile(path), text);
+}
+
+// Switching would load the profile into the running program and drop what
+// the user has not applied there: refused unless --force.
+TEST_F(Q5ctlApps, UseRefusesWhileTheProgramHoldsUnsavedChanges)
+{
+    StartHost();
+    {
+        AnsweringProgram program(true);
+        ASSERT_TRUE(program.published());
+        QString err;
+        EXPECT_EQ(Run({S("profile"), S("use"), S("Arena")}, &err), 1);
+        EXPECT_TRUE(err.contains(S("holds unsaved changes"))) << err.toStdString();
+        EXPECT_EQ(CurrentProfileName(folder), S("Default"));
+        EXPECT_TRUE(program.recorder.Of(platform::bus::kProfileSelected).empty());
+
+        EXPECT_EQ(Run({S("profile"), S("use"), S("Arena"), S("--force")}, &err), 0) << err.toStdString();
+        EXPECT_EQ(CurrentProfileName(folder), S("Arena"));
+        ASSERT_TRUE(
+            test::WaitFor([&] { return !program.recorder.Of(platform::bus::kProfileSelected).empty(); }));
+    }
+    AnsweringProgram program(false);
+    QString err;
+    EXPECT_EQ(Run({S("profile"), S("use"), S("Default")}, &err), 0) << err.toStdString();
+    EXPECT_EQ(CurrentProfileName(folder), S("Default"));
+    EXPECT_EQ(DeviceProfile(), S("Default"));
+}
+
+// A program whose queue is full (frozen, stopped) can neither be asked nor
+// told to load the profile: nothing is switched, --force or not.
+TEST_F(Q5ctlApps, UseMakesNoSwitchAProgramThatTakesNoMessagesCannotFollow)
+{
+    StartHost();
+    test::MessageRecorder program;
+    platform::BusEndpoint endpoint(platform::bus::MainWindowTitle(), &program);
+    ASSERT_TRUE(endpoint.isPublished());
+    // Nothing here reads the queue until the event loop runs again.
+    int posted = 0;
+    while (platform::WindowBus::TryPost(platform::bus::MainWindowTitle(), platform::bus::kSwitchGroup, 1) ==
+               platform::WindowBus::PostResult::Delivered &&
+           posted < 10000)
+        ++posted;
+    ASSERT_LT(posted, 10000);
+
+    const auto runBlocked = [&](const QStringList& args, QString& err) {
+        QProcess p;
+        p.start(S(Q5_BIN_DIR "/q5ctl"), QStringList{S("--data"), m_dir.root()} + args);
+        EXPECT_TRUE(p.waitForFinished(30000));
+        err = QString::fromUtf8(p.readAllStandardError());
+        return p.exitCode();
+    };
+    QString err;
+    EXPECT_EQ(runBlocked({S("profile"), S("use"), S("Arena")}, err), 1);
+    EXPECT_TRUE(err.contains(S("does not say whether it holds unsaved changes"))) << err.toStdString();
+    EXPECT_EQ(CurrentProfileName(folder), S("Default"));
+    EXPECT_EQ(runBlocked({S("profile"), S("use"), S("Arena"), S("--force")}, err), 1);
+    EXPECT_TRUE(err.contains(S("takes no messages"))) << err.toStdString();
+    EXPECT_EQ(CurrentProfileName(folder), S("Default"));
+    EXPECT_NE(DeviceProfile(), S("Arena"));
+
+    // Its queue read, the program takes the switch again.
+    ASSERT_TRUE(test::WaitFor([&] { return int(program.received.size()) >= posted; }));
+    test::WaitFor([] { return false; }, 200);
+    EXPECT_EQ(Run({S("profile"), S("use"), S("Arena"), S("--force")}, &err), 0) << err.toStdString();
+    EXPECT_EQ(CurrentProfileName(folder), S("Arena"));
 }
 
 } // namespace

@@ -40,6 +40,67 @@ protected:
     }
 };
 
+// The main window's answer to kQueryUnsaved, sent to q5ctl's title.
+class UnsavedAnswer : public QObject
+{
+public:
+    std::optional<bool> unsaved;
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() != platform::WindowMessageEvent::EventType())
+            return QObject::event(e);
+        const auto* m = static_cast<platform::WindowMessageEvent*>(e);
+        if (m->message() == bus::kUnsavedState) {
+            unsaved = m->wParam() != 0;
+            QCoreApplication::quit();
+        }
+        return true;
+    }
+};
+
+// How long the configuration program has to say whether it holds unsaved
+// changes: as long as the tray program gives it.
+constexpr int kUnsavedAnswerMs = 1000;
+
+// A switch loads the profile into a running configuration program and drops
+// whatever the user has not applied there: true when nothing would be lost,
+// else false after a message.
+bool NothingUnsaved()
+{
+    UnsavedAnswer answer;
+    platform::BusEndpoint endpoint(bus::CtlTitle(), &answer);
+    if (!endpoint.isPublished()) {
+        Fail(QStringLiteral("another q5ctl is asking the configuration program right now; try again"));
+        return false;
+    }
+    using Result = platform::WindowBus::PostResult;
+    const Result posted =
+        platform::WindowBus::TryPost(bus::MainWindowTitle(), bus::kQueryUnsaved, bus::kAnswerToCtl, 0);
+    if (posted == Result::NoWindow ||
+        (posted == Result::Failed && !platform::WindowBus::Find(bus::MainWindowTitle())))
+        return true;
+    if (posted == Result::Delivered) {
+        // Its own timer, gone with this call: it must not end the wait for
+        // the device host later.
+        QTimer timeout;
+        timeout.setSingleShot(true);
+        QObject::connect(&timeout, &QTimer::timeout, &Application(), &QCoreApplication::quit);
+        timeout.start(kUnsavedAnswerMs);
+        QCoreApplication::exec();
+    }
+    if (answer.unsaved == false)
+        return true;
+    if (answer.unsaved == true)
+        Fail(QStringLiteral("the configuration program holds unsaved changes, which the switch would "
+                            "throw away; apply them there first, or use --force"));
+    else
+        Fail(QStringLiteral("the configuration program does not say whether it holds unsaved changes (it "
+                            "is busy or stopped); try again, or use --force to lose them"));
+    return false;
+}
+
 // A profile the list holds; a message otherwise.
 bool CheckListedProfile(const DataFolder& folder, const QString& name)
 {
@@ -59,7 +120,12 @@ int LinksFailed(const AppLinks& links, AppLinks::Outcome outcome, const QString&
     case AppLinks::Outcome::NotAProgram:
         return Fail(QStringLiteral("'%1' is not a full path of a program").arg(program));
     case AppLinks::Outcome::NotWritten:
-        return Fail(QStringLiteral("%1 could not be written; nothing changed").arg(links.path()));
+        return Fail(
+            QStringLiteral("%1 could not be written, or is damaged; nothing changed").arg(links.path()));
+    case AppLinks::Outcome::Full:
+        return Fail(QStringLiteral("%1 holds %2 links, the most it can; unlink a program first")
+                        .arg(links.path())
+                        .arg(AppLinks::kMaxLinks));
     default:
         return Fail(QStringLiteral("nothing changed"));
     }
@@ -75,6 +141,8 @@ int ProfileUse(const Invocation& call)
 
     Application();
     platform::QuitOnTerminationSignals();
+    if (!call.force && !NothingUnsaved())
+        return kExitFailed;
     // The host answers the loading window's title, so that is where to
     // listen, published before the host is asked.
     HostAnswer answer;
@@ -96,6 +164,10 @@ int ProfileUse(const Invocation& call)
     case ProfileSwitch::Outcome::NotWritten:
         return Fail(QStringLiteral("%1 could not be written; the current profile stays '%2'")
                         .arg(call.folder.profileManagePath(), before));
+    case ProfileSwitch::Outcome::ProgramBusy:
+        return Fail(QStringLiteral("the configuration program runs but takes no messages (it is busy or "
+                                   "stopped); the current profile stays '%1'")
+                        .arg(before));
     case ProfileSwitch::Outcome::NotAFileName:
     case ProfileSwitch::Outcome::NoSuchProfile:
         return Fail(QStringLiteral("there is no profile '%1'").arg(name));

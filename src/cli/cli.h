@@ -35,6 +35,7 @@ struct Invocation
     bool raw = false;               // --raw
     std::optional<QString> count;   // --count N
     std::optional<QString> timeout; // --timeout S
+    bool force = false;             // --force
 };
 
 void PrintOut(const QString& text);

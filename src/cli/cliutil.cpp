@@ -82,11 +82,13 @@ bool CheckFileReadable(const QString& path)
 
 bool CheckSafeName(const QString& name, NamedFile kind)
 {
-    if (IsSafeFileName(name))
+    if (IsStorableName(name))
         return true;
-    Fail(QStringLiteral("'%1' cannot be a %2 name: it is empty, '.' or '..', or holds '/', '\\' or a "
-                        "control character")
-             .arg(name, kind == NamedFile::Profile ? QStringLiteral("profile") : QStringLiteral("macro")));
+    Fail(QStringLiteral("'%1' cannot be a %2 name: it is empty, '.' or '..', holds '/', '\\' or a "
+                        "control character, begins or ends with a blank, is in double quotes, or is "
+                        "longer than %3 bytes")
+             .arg(name, kind == NamedFile::Profile ? QStringLiteral("profile") : QStringLiteral("macro"),
+                  QString::number(kMaxNameBytes)));
     return false;
 }
 

@@ -105,9 +105,12 @@ int MacroCompile(const Invocation& call)
 
     ButtonAssignment button;
     std::memset(&button, 0, sizeof button);
-    const int bytes = CompileMacroIntoButton(button, *path);
+    bool pauseCut = false;
+    const int bytes = CompileMacroIntoButton(button, *path, &pauseCut);
     if (bytes < 0)
         return Fail(QStringLiteral("%1 could not be compiled").arg(*path));
+    if (pauseCut)
+        Fail(QStringLiteral("note: a pause was shortened: the events have no room left for all of it"));
     // What the program stores with a macro button: the byte count of its
     // compiled events.
     button.KeyNumber = static_cast<std::uint8_t>(bytes & 0xFF);

@@ -19,7 +19,8 @@ enum OptionMask : unsigned
 {
     kFileOption = 1,
     kRawOption = 2,
-    kWaitOptions = 4 // --count and --timeout
+    kWaitOptions = 4, // --count and --timeout
+    kForceOption = 8,
 };
 
 struct Command
@@ -54,9 +55,11 @@ const Command kCommands[] = {
      u"Print the names of the profiles, one per line.", 0, 0, 0, ProfileList},
     {u"profile current", u"",
      u"Print the name of the current profile.", 0, 0, 0, ProfileCurrent},
-    {u"profile use", u"NAME",
+    {u"profile use", u"NAME [--force]",
      u"Make a profile current, tell the configuration program and wait until the device host has\n"
-     u"      taken it over (exit 1 when it does not answer within 2 seconds).", 1, 1, 0, ProfileUse},
+     u"      taken it over (exit 1 when it does not answer within 2 seconds). Refused while the\n"
+     u"      configuration program holds unsaved changes or cannot be asked, unless --force.",
+     1, 1, kForceOption, ProfileUse},
     {u"profile link", u"NAME PROGRAM",
      u"Link a program (its full path) to a profile: its windows in front make the profile current.",
      2, 2, 0, ProfileLink},
@@ -145,6 +148,7 @@ struct CommandLine
     std::optional<QString> count;
     std::optional<QString> timeout;
     bool raw = false;
+    bool force = false;
     bool help = false;
     bool version = false;
 };
@@ -167,6 +171,8 @@ CommandLine ParseCommandLine(const QStringList& arguments)
             line.version = true;
         } else if (a == u"--raw") {
             line.raw = true;
+        } else if (a == u"--force") {
+            line.force = true;
         } else {
             const qsizetype equals = a.indexOf(u'=');
             const QString option = a.left(equals);
@@ -233,6 +239,8 @@ int Run(const QStringList& arguments)
         throw UsageError{QStringLiteral("--file does not apply to '%1'").arg(name)};
     if (line.raw && !(command.options & kRawOption))
         throw UsageError{QStringLiteral("--raw does not apply to '%1'").arg(name)};
+    if (line.force && !(command.options & kForceOption))
+        throw UsageError{QStringLiteral("--force does not apply to '%1'").arg(name)};
     if ((line.count || line.timeout) && !(command.options & kWaitOptions))
         throw UsageError{QStringLiteral("--count and --timeout do not apply to '%1'").arg(name)};
     const QStringList args = line.words.mid(wordsUsed);
@@ -245,7 +253,8 @@ int Run(const QStringList& arguments)
                           line.file,
                           line.raw,
                           line.count,
-                          line.timeout};
+                          line.timeout,
+                          line.force};
     return command.run(call);
 }
 

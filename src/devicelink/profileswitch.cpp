@@ -24,14 +24,30 @@ ProfileSwitch ProfileSwitch::MakeCurrent(const DataFolder& folder, const QString
         result.outcome = Outcome::NoSuchProfile;
         return result;
     }
-    if (!CIniFile(folder.profileManagePath())
-             .WriteString(QStringLiteral("CURRENT_PROFILE"), QStringLiteral("1"), name)) {
+    const QString before = CurrentProfileName(folder);
+    CIniFile manage(folder.profileManagePath());
+    const QString section = QStringLiteral("CURRENT_PROFILE");
+    const QString key = QStringLiteral("1");
+    if (!manage.WriteString(section, key, name)) {
         qCWarning(lcProfileSwitch) << "the current profile could not be set to" << name;
         result.outcome = Outcome::NotWritten;
         return result;
     }
     namespace bus = platform::bus;
-    result.programTold = platform::WindowBus::Post(bus::MainWindowTitle(), bus::kProfileSelected, 0, 0);
+    // The program reads CURRENT_PROFILE when the message arrives, so it is
+    // written first, and taken back when the message cannot be delivered.
+    const auto told = platform::WindowBus::TryPost(bus::MainWindowTitle(), bus::kProfileSelected, 0, 0);
+    if (told == platform::WindowBus::PostResult::Busy ||
+        (told == platform::WindowBus::PostResult::Failed &&
+         platform::WindowBus::Find(bus::MainWindowTitle()))) {
+        if (!manage.WriteString(section, key, before))
+            qCWarning(lcProfileSwitch) << "the current profile could not be set back to" << before;
+        qCWarning(lcProfileSwitch) << "the configuration program takes no messages; profile" << name
+                                   << "is not made current";
+        result.outcome = Outcome::ProgramBusy;
+        return result;
+    }
+    result.programTold = told == platform::WindowBus::PostResult::Delivered;
     result.hostAsked = platform::WindowBus::Post(bus::DeviceHostTitle(), bus::kApplyRequest, 0, 0);
     qCInfo(lcProfileSwitch) << "profile" << name << "made current; program told:" << result.programTold
                             << "host asked:" << result.hostAsked;

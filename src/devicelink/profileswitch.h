@@ -11,6 +11,11 @@ namespace q5 {
 // choice in the profile menu followed by Apply. CURRENT_PROFILE names it, a
 // running configuration program loads it (kProfileSelected) and the device
 // host is asked to take it over (kApplyRequest). Qt Core only.
+//
+// A configuration program that runs but takes no message (its queue is full:
+// it is frozen, stopped or busy) would keep showing the old profile while the
+// mouse had the new one, and its next Apply would save into the wrong file:
+// then the switch is not made.
 struct ProfileSwitch
 {
     enum class Outcome
@@ -19,6 +24,7 @@ struct ProfileSwitch
         NotAFileName,  // the name would leave its folder: nothing written
         NoSuchProfile, // the profile list does not hold the name
         NotWritten,    // profile_manage.ini could not be written
+        ProgramBusy,   // a running configuration program could not be told: nothing changed
     };
 
     Outcome outcome = Outcome::Done;

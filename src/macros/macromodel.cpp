@@ -124,6 +124,8 @@ MacroSaveResult SaveMacroFile(MacroNameList& names, const MacroBuffer& buffer, M
     const qsizetype listed = names.count(name);
     if (listed > 1 || (listed == 1 && isNewMacro))
         return MacroSaveResult::NameTaken;
+    if (listed == 0 && !IsStorableName(name))
+        return MacroSaveResult::BadName;
 
     const int repeatTime = LeadingDigitsValue(repeatText);
     const int repeatType = properties.RepeatType;

@@ -268,7 +268,8 @@ void CFunctionCatalogue::AssignMacroFromList(int listPosition)
             .GetString(QStringLiteral("MACRO_LIST"), QString::number(listPosition + 1), QString());
     const int g = CurrentGroupIndex(m_working);
     ButtonAssignment& assignment = m_working.groups[g].buttons[button];
-    const int bytes = CompileMacroIntoButton(assignment, m_data, name);
+    bool pauseCut = false;
+    const int bytes = CompileMacroIntoButton(assignment, m_data, name, &pauseCut);
     if (bytes < 0) {
         // Without its file the button would carry the name but no events.
         qCWarning(lcCatalogue) << "macro" << name << "at list position" << listPosition
@@ -279,6 +280,11 @@ void CFunctionCatalogue::AssignMacroFromList(int listPosition)
     assignment.KeyNumber = std::uint8_t(bytes & 0xFF);
     StoreFixedText(assignment.MacroName, name);
     SetLabel(button, MacroLabel(name));
+    qCDebug(lcCatalogue) << "button" << button + 1 << "gets the macro" << name;
+    if (pauseCut) {
+        qCInfo(lcCatalogue) << "macro" << name << "has pauses longer than the button's events can hold";
+        CWarningDlg::Show(m_owner, kWarnPauseCut, CWarningDlg::OneButton);
+    }
 }
 
 void CFunctionCatalogue::RefreshButtonLabels()

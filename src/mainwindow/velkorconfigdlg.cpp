@@ -333,12 +333,12 @@ bool CVELKORConfigDlg::OnInitDialog()
         return false;
     }
 
-    const QString name = CurrentProfileName(m_folders.data);
+    GetProfileList(m_profileList, m_folders.data);
+    const QString name = ListedCurrentProfile(m_folders.data, m_profileList);
     CBitmapBtn* profile = m_controls[kProfile];
     profile->SetCaption(name, 2, 1);
     profile->SetTooltipText(name, true);
 
-    GetProfileList(m_profileList, m_folders.data);
     qCDebug(lcMainWindow) << "loading the current profile" << name << "of the profiles" << m_profileList;
     GetAllSetting(m_loaded, m_working, m_baseline, name, m_folders.data);
     ShowCurrentGroup();
@@ -739,7 +739,12 @@ void CVELKORConfigDlg::OnMacroPicked(platform::WParam position, platform::LParam
 
 void CVELKORConfigDlg::OnProfileChosen(platform::WParam, platform::LParam)
 {
-    const QString name = CurrentProfileName(m_folders.data);
+    // The profile menu keeps the program's list; one listed in the file by
+    // another program counts too.
+    QStringList listed = m_profileList;
+    GetProfileList(listed, m_folders.data);
+    const QString name = ListedCurrentProfile(m_folders.data, listed);
+    qCDebug(lcMainWindow) << "loading the chosen profile" << name;
     GetAllSetting(m_loaded, m_working, m_baseline, name, m_folders.data);
     ShowCurrentGroup();
     // The groups of the new profile have their own mapping names.
@@ -751,11 +756,17 @@ void CVELKORConfigDlg::OnProfileChosen(platform::WParam, platform::LParam)
     m_profileSwitched = true;
 }
 
-void CVELKORConfigDlg::OnUnsavedQuery(platform::WParam, platform::LParam)
+void CVELKORConfigDlg::OnUnsavedQuery(platform::WParam answerTo, platform::LParam)
 {
-    // The tray program wants to switch profiles for the program in front;
-    // loading another profile now would throw the user's edits away.
+    // The tray program wants to switch profiles for the program in front, or
+    // q5ctl for its user; loading another profile now would throw the user's
+    // edits away.
     const bool unsaved = m_apply->HasUnsavedChanges();
+    if (answerTo == platform::bus::kAnswerToCtl) {
+        platform::WindowBus::Post(platform::bus::CtlTitle(), platform::bus::kUnsavedState, unsaved ? 1 : 0,
+                                  0);
+        return;
+    }
     platform::WindowBus::Post(TrayTitle(), platform::bus::kUnsavedState, unsaved ? 1 : 0, 0);
     if (unsaved && !std::exchange(m_trayWaits, true))
         m_timers.SetTimer(kUnsavedWatchTimer, kUnsavedWatchMs);

@@ -29,12 +29,16 @@ int WarningOf(MacroListResult result, int listedWarning)
 {
     switch (result) {
     case MacroListResult::NameListed:
+    case MacroListResult::FileExists:
         return listedWarning;
     case MacroListResult::BadName:
         return CMacroEdit::kWarnNotAFileName;
-    case MacroListResult::WriteFailed:
-        return CMacroEdit::kWarnMacroNotWritten;
-    case MacroListResult::CopyFailed:
+    case MacroListResult::SourceUnusable:
+        return MacroPage::kWarnNotImportable;
+    case MacroListResult::NotWritten:
+        return MacroPage::kWarnListNotChanged;
+    case MacroListResult::FileLeftBehind:
+        return MacroPage::kWarnFileLeftBehind;
     case MacroListResult::Done:
     case MacroListResult::Unchanged:
         return 0;
@@ -153,13 +157,7 @@ void MacroPage::OnListRenamed()
     // The list shows the names as they now are: the new one, or the old one
     // again when the rename was refused.
     RebuildMacroList();
-    int warning = WarningOf(result, kWarnRenameListed);
-    if (result == MacroListResult::CopyFailed) {
-        // A file of that name exists but is not listed: it is not ours to
-        // overwrite, and the name is as good as taken.
-        warning = kWarnRenameListed;
-    }
-    if (warning != 0)
+    if (const int warning = WarningOf(result, kWarnRenameListed))
         CWarningDlg::Show(&m_panel, warning, CWarningDlg::OneButton);
 }
 
@@ -252,12 +250,8 @@ void MacroPage::OnImport()
     if (path.isEmpty())
         return;
     const MacroListResult result = ImportMacro(m_names, m_services.data, path);
-    if (result == MacroListResult::Done || result == MacroListResult::WriteFailed)
-        RebuildMacroList();
-    int warning = WarningOf(result, kWarnImportListed);
-    if (result == MacroListResult::CopyFailed)
-        warning = CMacroEdit::kWarnMacroNotWritten;
-    if (warning != 0)
+    RebuildMacroList();
+    if (const int warning = WarningOf(result, kWarnImportListed))
         CWarningDlg::Show(&m_panel, warning, CWarningDlg::OneButton);
 }
 

@@ -40,6 +40,9 @@ public:
     static constexpr int kWarnRenameListed = 13;
     static constexpr int kWarnImportListed = 14;
     static constexpr int kWarnConfirmDelete = 15;
+    static constexpr int kWarnNotImportable = 25;
+    static constexpr int kWarnListNotChanged = 26;
+    static constexpr int kWarnFileLeftBehind = 27;
 
     // `owner` receives the macro picks.
     MacroPage(CSkinWindow& panel, const PanelServices& services, QWidget* owner);

@@ -36,6 +36,11 @@ inline QString TrayTitle()
 {
     return QStringLiteral("Velkor_r7_GamingMouseTrayIcon");
 }
+// q5ctl, while it waits for the main window's answer about unsaved changes.
+inline QString CtlTitle()
+{
+    return QStringLiteral("Q5_Gaming_Ctl");
+}
 
 // Another program to the main window: close as Cancel, save nothing.
 inline constexpr std::uint32_t kCloseAsCancel = 1245;
@@ -50,12 +55,16 @@ inline constexpr WParam kAcknowledge = 3;
 // To the main window: CURRENT_PROFILE names another profile now, load it.
 // The profile menu posts it in-process, the tray program and q5ctl on the bus.
 inline constexpr std::uint32_t kProfileSelected = 13332;
-// The tray program to the main window: are there unsaved changes? The answer
-// is kUnsavedState to the tray program.
+// The tray program or q5ctl to the main window: are there unsaved changes?
+// The answer is kUnsavedState to the tray program (wParam kAnswerToTray) or
+// to q5ctl's title (wParam kAnswerToCtl).
 inline constexpr std::uint32_t kQueryUnsaved = 13333;
+inline constexpr WParam kAnswerToTray = 0;
+inline constexpr WParam kAnswerToCtl = 1;
 // The main window to the tray program: wParam 1 the working settings differ
-// from the saved ones, 0 they do not (any more). After answering 1 the main
-// window posts 0 once the changes are applied or the window closes.
+// from the saved ones, 0 they do not (any more). After answering 1 to the
+// tray program the main window posts 0 once the changes are applied or the
+// window closes.
 inline constexpr std::uint32_t kUnsavedState = 13334;
 // q5ctl or the tray program to the device host: the mouse choices in
 // mousehost.ini changed (which mouse, its resolution), read them again.

@@ -60,37 +60,9 @@ QString ProfileStore::TitleOf(const QString& path)
     return QFileInfo(path).completeBaseName();
 }
 
-ProfileStore::Copy ProfileStore::CopyNoReplace(const QString& from, const QString& to)
-{
-    if (QFileInfo::exists(to))
-        return Copy::TargetExists;
-    bool missing = false;
-    const auto bytes = ReadWholeFile(from, &missing);
-    if (!bytes) {
-        qCWarning(lcProfileStore) << "cannot read" << from;
-        return missing ? Copy::SourceMissing : Copy::Failed;
-    }
-    MakePrivateFolder(QFileInfo(to).absolutePath());
-    bool appeared = false;
-    const bool ok = UpdateFileAtomically(to, [&](const QByteArray& current) -> std::optional<QByteArray> {
-        if (!current.isEmpty()) {
-            appeared = true; // made meanwhile by someone else: theirs stays
-            return std::nullopt;
-        }
-        return *bytes;
-    });
-    if (appeared)
-        return Copy::TargetExists;
-    if (!ok) {
-        qCWarning(lcProfileStore) << "cannot write" << to;
-        return Copy::Failed;
-    }
-    return Copy::Copied;
-}
-
 ProfileStore::Outcome ProfileStore::CheckNewName(const QString& name) const
 {
-    if (!IsSafeFileName(name))
+    if (!IsStorableName(name))
         return Outcome::NotAFileName;
     // Two entries of one name would share one file, and deleting either
     // would take the other's file with it.
@@ -99,16 +71,28 @@ ProfileStore::Outcome ProfileStore::CheckNewName(const QString& name) const
     return Outcome::Done;
 }
 
-ProfileStore::Outcome ProfileStore::Append(const QString& name, bool makeCurrent)
+ProfileStore::Outcome ProfileStore::Append(const QString& name, bool makeCurrent, const QString& copied)
 {
     m_names.append(name);
-    if (!SaveProfileList()) {
+    bool ok = SaveProfileList();
+    if (ok && makeCurrent && !SetCurrentProfile(name)) {
+        // Listed but not current: the user asked for both, so neither stays.
         m_names.removeLast();
-        return Outcome::NotWritten;
+        if (!SaveProfileList()) {
+            // The list names it for good now; its file must stay with it.
+            m_names.append(name);
+            qCWarning(lcProfileStore) << "profile" << name << "is listed but could not be made current";
+            return Outcome::NotWritten;
+        }
+        ok = false;
+    } else if (!ok) {
+        m_names.removeLast();
     }
-    if (makeCurrent && !SetCurrentProfile(name))
-        return Outcome::NotWritten;
-    return Outcome::Done;
+    if (ok)
+        return Outcome::Done;
+    if (!copied.isEmpty() && !QFile::remove(copied))
+        qCWarning(lcProfileStore) << "the copy made for" << name << "stays behind:" << copied;
+    return Outcome::NotWritten;
 }
 
 ProfileStore::Outcome ProfileStore::CreateFromFactory(const QString& chosenPath)
@@ -117,22 +101,25 @@ ProfileStore::Outcome ProfileStore::CreateFromFactory(const QString& chosenPath)
     if (const Outcome check = CheckNewName(name); check != Outcome::Done)
         return check;
     const QString target = *m_folders.data.profilePath(name);
-    switch (CopyNoReplace(m_folders.programFolder + QStringLiteral("config.ini"), target)) {
-    case Copy::Copied:
+    const CopyResult copy =
+        CopyIntoDataFolder(m_folders.programFolder + QStringLiteral("config.ini"), target);
+    switch (copy) {
+    case CopyResult::Copied:
         break;
-    case Copy::TargetExists:
+    case CopyResult::TargetExists:
         // A file of that name that the list did not know becomes the profile.
         qCInfo(lcProfileStore) << "new profile" << name << "takes the existing file" << target;
         break;
-    case Copy::SourceMissing:
+    case CopyResult::SourceMissing:
         // Without the factory file the profile loads as the validated
         // defaults, which is what the factory file holds.
         qCWarning(lcProfileStore) << "no factory profile; new profile" << name << "starts without a file";
         break;
-    case Copy::Failed:
+    case CopyResult::SourceUnusable:
+    case CopyResult::NotWritten:
         return Outcome::NotWritten;
     }
-    return Append(name, true);
+    return Append(name, true, copy == CopyResult::Copied ? target : QString());
 }
 
 ProfileStore::Outcome ProfileStore::Import(const QString& chosenPath)
@@ -143,17 +130,19 @@ ProfileStore::Outcome ProfileStore::Import(const QString& chosenPath)
     // Under the profile's name with the extension profiles have, whatever the
     // chosen file's own extension was: the list finds profiles by that name.
     const QString target = *m_folders.data.profilePath(name);
-    switch (CopyNoReplace(chosenPath, target)) {
-    case Copy::Copied:
+    const CopyResult copy = CopyIntoDataFolder(chosenPath, target);
+    switch (copy) {
+    case CopyResult::Copied:
         break;
-    case Copy::TargetExists:
+    case CopyResult::TargetExists:
         qCInfo(lcProfileStore) << "import of" << chosenPath << "keeps the existing file" << target;
         break;
-    case Copy::SourceMissing:
-    case Copy::Failed:
+    case CopyResult::SourceMissing:
+    case CopyResult::SourceUnusable:
+    case CopyResult::NotWritten:
         return Outcome::NotWritten;
     }
-    return Append(name, true);
+    return Append(name, true, copy == CopyResult::Copied ? target : QString());
 }
 
 ProfileStore::Outcome ProfileStore::SaveCopy(int index, const QString& chosenPath)
@@ -166,19 +155,22 @@ ProfileStore::Outcome ProfileStore::SaveCopy(int index, const QString& chosenPat
     const auto source = m_folders.data.profilePath(m_names[index]);
     if (!source)
         return Outcome::NotAFileName;
-    switch (CopyNoReplace(*source, *m_folders.data.profilePath(name))) {
-    case Copy::Copied:
+    const QString target = *m_folders.data.profilePath(name);
+    const CopyResult copy = CopyIntoDataFolder(*source, target);
+    switch (copy) {
+    case CopyResult::Copied:
         break;
-    case Copy::TargetExists:
+    case CopyResult::TargetExists:
         qCInfo(lcProfileStore) << "copy" << name << "keeps the existing file of that name";
         break;
-    case Copy::SourceMissing:
+    case CopyResult::SourceMissing:
         // The original has no file either; both load as the defaults.
         break;
-    case Copy::Failed:
+    case CopyResult::SourceUnusable:
+    case CopyResult::NotWritten:
         return Outcome::NotWritten;
     }
-    return Append(name, false);
+    return Append(name, false, copy == CopyResult::Copied ? target : QString());
 }
 
 ProfileStore::Outcome ProfileStore::Rename(int index, const QString& newName)
@@ -194,17 +186,18 @@ ProfileStore::Outcome ProfileStore::Rename(int index, const QString& newName)
         return check;
     const auto from = m_folders.data.profilePath(old);
     const QString to = *m_folders.data.profilePath(newName);
-    Copy copy = Copy::SourceMissing;
+    CopyResult copy = CopyResult::SourceMissing;
     if (from)
-        copy = CopyNoReplace(*from, to);
+        copy = CopyIntoDataFolder(*from, to);
     switch (copy) {
-    case Copy::Copied:
-    case Copy::SourceMissing: // nothing to carry over: only the name changes
+    case CopyResult::Copied:
+    case CopyResult::SourceMissing: // nothing to carry over: only the name changes
         break;
-    case Copy::TargetExists:
+    case CopyResult::TargetExists:
         // The list would name a file that holds another profile.
         return Outcome::NameTaken;
-    case Copy::Failed:
+    case CopyResult::SourceUnusable:
+    case CopyResult::NotWritten:
         return Outcome::NotWritten;
     }
 
@@ -212,7 +205,7 @@ ProfileStore::Outcome ProfileStore::Rename(int index, const QString& newName)
     // take them along does not happen, or they would switch to nothing.
     AppLinks links(m_folders.data);
     if (links.RenameProfile(old, newName) == AppLinks::Outcome::NotWritten) {
-        if (copy == Copy::Copied)
+        if (copy == CopyResult::Copied)
             QFile::remove(to);
         return Outcome::NotWritten;
     }
@@ -220,13 +213,13 @@ ProfileStore::Outcome ProfileStore::Rename(int index, const QString& newName)
     if (!SaveProfileList()) {
         m_names[index] = old;
         links.RenameProfile(newName, old);
-        if (copy == Copy::Copied)
+        if (copy == CopyResult::Copied)
             QFile::remove(to);
         return Outcome::NotWritten;
     }
     // The old file goes only once the new one holds the profile and the
     // list names it.
-    if (copy == Copy::Copied && !QFile::remove(*from))
+    if (copy == CopyResult::Copied && !QFile::remove(*from))
         qCWarning(lcProfileStore) << "renamed profile's old file stays:" << *from;
     return Outcome::Done;
 }

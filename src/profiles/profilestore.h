@@ -59,18 +59,11 @@ public:
     Outcome Delete(int index);
 
 private:
-    enum class Copy
-    {
-        Copied,
-        TargetExists,
-        SourceMissing,
-        Failed,
-    };
-    static Copy CopyNoReplace(const QString& from, const QString& to);
-
-    // Appends `name` whose file is in place and saves the list; undoes the
-    // append when the list cannot be saved.
-    Outcome Append(const QString& name, bool makeCurrent);
+    // Appends `name` whose file is in place and saves the list. When the list
+    // or the current profile cannot be written, the append is undone, and
+    // so is the copy `copied` names (empty for none): a file left behind
+    // would be taken over silently by the next try under that name.
+    Outcome Append(const QString& name, bool makeCurrent, const QString& copied);
     Outcome CheckNewName(const QString& name) const;
 
     QStringList& m_names;

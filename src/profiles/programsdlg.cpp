@@ -17,6 +17,7 @@ namespace {
 const QString kPositions = QStringLiteral("BUTTONPOS");
 const QString kStrings = QStringLiteral("STRING_PROGRAMS");
 constexpr int kWarnNotAFileName = 18;
+constexpr int kWarnLinksFull = 28;
 constexpr int kWarnLinksNotWritten = 24;
 
 } // namespace
@@ -98,6 +99,9 @@ bool CProgramsDlg::Report(AppLinks::Outcome outcome)
         return false;
     case AppLinks::Outcome::NotWritten:
         CWarningDlg::Show(this, kWarnLinksNotWritten, CWarningDlg::OneButton);
+        return false;
+    case AppLinks::Outcome::Full:
+        CWarningDlg::Show(this, kWarnLinksFull, CWarningDlg::OneButton);
         return false;
     }
     return false;

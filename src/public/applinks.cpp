@@ -6,6 +6,9 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 
+#include <type_traits>
+#include <vector>
+
 Q_LOGGING_CATEGORY(lcAppLinks, "q5.applinks", QtWarningMsg)
 
 namespace q5 {
@@ -17,9 +20,6 @@ const QString kCount = QStringLiteral("COUNT");
 const QString kFollow = QStringLiteral("FOLLOW");
 const QString kProgram = QStringLiteral("Program");
 const QString kProfile = QStringLiteral("Profile");
-
-// Far more than anyone links; a larger count is a damaged file.
-constexpr int kMaxLinks = 10000;
 
 // A path a link can hold: full, and fit for one line of the file.
 bool IsUsablePath(const QString& path)
@@ -38,21 +38,57 @@ QString Quoted(const QString& value)
     return u'"' + value + u'"';
 }
 
-QList<AppLink> ReadLinks(const IniDocument& doc, const QString& path)
+// The number of section `name` when it is "LINK_<n>" as LinkSection writes
+// it (letter case aside, as section names compare), else 0.
+int LinkNumber(QStringView name)
 {
-    QList<AppLink> links;
-    const int count = doc.GetInt(kMain, kCount, 0);
-    if (count < 0 || count > kMaxLinks) {
-        qCWarning(lcAppLinks) << path << "is damaged: it claims" << count << "links";
-        return links;
+    static const QString prefix = QStringLiteral("LINK_");
+    if (!name.startsWith(prefix, Qt::CaseInsensitive))
+        return 0;
+    const QStringView digits = name.mid(prefix.size());
+    if (digits.isEmpty() || digits.size() > 9 || digits.front() == u'0')
+        return 0;
+    int n = 0;
+    for (const QChar c : digits) {
+        if (c < u'0' || c > u'9')
+            return 0;
+        n = n * 10 + (c.unicode() - u'0');
     }
-    for (int i = 1; i <= count; ++i) {
-        const QString section = LinkSection(i);
-        AppLink link{doc.GetString(section, kProgram, QString()),
-                     doc.GetString(section, kProfile, QString())};
+    return n;
+}
+
+// Nothing when the count is damaged; `whole` tells whether link i of the list
+// is section LINK_<i+1> of the file, no damaged entry skipped. One pass over the file: a lookup per
+// link would scan the text once per link when the file is too dense to
+// index, and the tray program reads this on every change of the window in
+// front.
+std::optional<QList<AppLink>> ReadLinks(const IniDocument& doc, const QString& path, bool* whole = nullptr)
+{
+    const int count = doc.GetInt(kMain, kCount, 0);
+    if (count < 0 || count > AppLinks::kMaxLinks) {
+        qCWarning(lcAppLinks) << path << "is damaged: it claims" << count << "links";
+        return std::nullopt;
+    }
+    std::vector<AppLink> stored(static_cast<std::size_t>(count));
+    if (count > 0) {
+        doc.ForEachValue([&](QStringView section, QStringView key, const QString& value) {
+            const int n = LinkNumber(section);
+            if (n < 1 || n > count)
+                return;
+            if (key.compare(kProgram, Qt::CaseInsensitive) == 0)
+                stored[std::size_t(n - 1)].program = value;
+            else if (key.compare(kProfile, Qt::CaseInsensitive) == 0)
+                stored[std::size_t(n - 1)].profile = value;
+        });
+    }
+    QList<AppLink> links;
+    for (int i = 0; i < count; ++i) {
+        const AppLink& link = stored[std::size_t(i)];
         // Taken as stored: the file a path named then may be a link by now.
         if (!IsSafeFileName(link.profile) || !IsUsablePath(link.program)) {
-            qCWarning(lcAppLinks) << "skipping the damaged entry" << section << "of" << path;
+            qCWarning(lcAppLinks) << "skipping the damaged entry" << LinkSection(i + 1) << "of" << path;
+            if (whole)
+                *whole = false;
             continue;
         }
         links.append(link);
@@ -60,12 +96,19 @@ QList<AppLink> ReadLinks(const IniDocument& doc, const QString& path)
     return links;
 }
 
-bool WriteLinks(IniDocument& doc, const QList<AppLink>& links)
+// Writes only what differs from `before`, the links as read: a file of
+// thousands of links is too dense to index, and every write of a key scans
+// it once, so rewriting them all would cost a scan per link.
+bool WriteLinks(IniDocument& doc, const QList<AppLink>& before, const QList<AppLink>& links)
 {
-    bool ok = doc.WriteInt(kMain, kCount, int(links.size()));
-    for (int i = 0; i < links.size(); ++i) {
-        ok = ok && doc.WriteString(LinkSection(i + 1), kProgram, Quoted(links[i].program));
-        ok = ok && doc.WriteString(LinkSection(i + 1), kProfile, Quoted(links[i].profile));
+    bool ok = (!before.isEmpty() && links.size() == before.size()) ||
+              doc.WriteInt(kMain, kCount, int(links.size()));
+    for (int i = 0; ok && i < links.size(); ++i) {
+        const bool had = i < before.size();
+        if (!had || links[i].program != before[i].program)
+            ok = doc.WriteString(LinkSection(i + 1), kProgram, Quoted(links[i].program));
+        if (ok && (!had || links[i].profile != before[i].profile))
+            ok = doc.WriteString(LinkSection(i + 1), kProfile, Quoted(links[i].profile));
     }
     return ok;
 }
@@ -76,7 +119,7 @@ AppLinks::AppLinks(const DataFolder& folder) : m_path(folder.root() + FileName()
 
 QList<AppLink> AppLinks::Read() const
 {
-    return ReadLinks(CIniFile(m_path).Snapshot(), m_path);
+    return ReadLinks(CIniFile(m_path).Snapshot(), m_path).value_or(QList<AppLink>());
 }
 
 QStringList AppLinks::ProgramsOf(const QString& profile) const
@@ -112,15 +155,32 @@ QString AppLinks::NormalProgram(const QString& program)
 
 template <typename Change> AppLinks::Outcome AppLinks::Update(Change change)
 {
+    // A change answers true (made), false (nothing to do) or an outcome.
+    const auto run = [&change](QList<AppLink>& links) {
+        const auto made = change(links);
+        if constexpr (std::is_same_v<std::decay_t<decltype(made)>, bool>)
+            return made ? Outcome::Done : Outcome::Unchanged;
+        else
+            return made;
+    };
     Outcome outcome = Outcome::Unchanged;
     const bool written = CIniFile(m_path).Edit([&](IniDocument& doc) {
-        QList<AppLink> links = ReadLinks(doc, m_path);
-        if (!change(links))
+        bool whole = true;
+        std::optional<QList<AppLink>> links = ReadLinks(doc, m_path, &whole);
+        if (!links) {
+            // Rewritten, it would hold only this change: every link the
+            // user made before would be gone.
+            outcome = Outcome::NotWritten;
             return false;
-        outcome = Outcome::Done;
-        return WriteLinks(doc, links);
+        }
+        // A file with damaged entries is written whole, so the skipped ones go.
+        const QList<AppLink> before = whole ? *links : QList<AppLink>();
+        outcome = run(*links);
+        if (outcome != Outcome::Done)
+            return false;
+        return WriteLinks(doc, before, *links);
     });
-    if (outcome == Outcome::Done && !written) {
+    if (outcome == Outcome::NotWritten || (outcome == Outcome::Done && !written)) {
         qCWarning(lcAppLinks) << "the program links could not be written to" << m_path;
         return Outcome::NotWritten;
     }
@@ -139,14 +199,17 @@ AppLinks::Outcome AppLinks::Link(const QString& profile, const QString& program,
             if (link.program != normal)
                 continue;
             if (link.profile == profile)
-                return false;
+                return Outcome::Unchanged;
             if (replaced)
                 *replaced = link.profile;
             link.profile = profile;
-            return true;
+            return Outcome::Done;
         }
+        // One more, and the reader would take the whole file as damaged.
+        if (links.size() >= kMaxLinks)
+            return Outcome::Full;
         links.append({normal, profile});
-        return true;
+        return Outcome::Done;
     });
 }
 

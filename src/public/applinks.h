@@ -48,8 +48,13 @@ public:
         Unchanged,    // the link was there already, or there was nothing to remove
         NotAFileName, // the profile name would leave its folder, or is empty
         NotAProgram,  // not a full path, or a path no file could have
-        NotWritten,   // the file could not be written; nothing changed
+        NotWritten,   // the file could not be written, or is damaged; nothing changed
+        Full,         // kMaxLinks links are there already; nothing changed
     };
+
+    // Far more than anyone links; a file claiming more is damaged, and a link
+    // beyond it is refused.
+    static constexpr int kMaxLinks = 10000;
 
     explicit AppLinks(const DataFolder& folder);
 

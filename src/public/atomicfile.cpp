@@ -1,5 +1,6 @@
 #include "public/atomicfile.h"
 
+#include "public/datafolder.h"
 #include "public/uniquefd.h"
 
 #include <QFileInfo>
@@ -190,6 +191,34 @@ bool UpdateFileAtomically(const QString& path,
     }
     ::fsync(dirFd.get());
     return true; // the lock goes with dirFd
+}
+
+CopyResult CopyIntoDataFolder(const QString& from, const QString& to)
+{
+    if (QFileInfo::exists(to) || QFileInfo(to).isSymLink())
+        return CopyResult::TargetExists;
+    bool missing = false;
+    const std::optional<QByteArray> bytes = ReadWholeFile(from, &missing);
+    if (!bytes) {
+        qCWarning(lcFiles) << "cannot copy" << from << "to" << to;
+        return missing ? CopyResult::SourceMissing : CopyResult::SourceUnusable;
+    }
+    MakePrivateFolder(QFileInfo(to).absolutePath());
+    bool appeared = false;
+    const bool ok = UpdateFileAtomically(to, [&](const QByteArray& current) -> std::optional<QByteArray> {
+        if (!current.isEmpty()) {
+            appeared = true; // made meanwhile by someone else: theirs stays
+            return std::nullopt;
+        }
+        return *bytes;
+    });
+    if (appeared)
+        return CopyResult::TargetExists;
+    if (!ok) {
+        qCWarning(lcFiles) << "cannot write" << to;
+        return CopyResult::NotWritten;
+    }
+    return CopyResult::Copied;
 }
 
 } // namespace q5

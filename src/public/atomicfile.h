@@ -39,4 +39,20 @@ std::optional<QByteArray> ReadWholeFile(const QString& path, bool* missing = nul
 bool UpdateFileAtomically(const QString& path,
                           const std::function<std::optional<QByteArray>(const QByteArray& current)>& update);
 
+enum class CopyResult
+{
+    Copied,
+    TargetExists, // left as it was
+    SourceMissing,
+    SourceUnusable, // unreadable, not a regular file, or too large
+    NotWritten,
+};
+
+// Copies a file chosen by the user into the data folder, never over an
+// existing file: read like a data file (regular files only, at most
+// kMaxDataFileSize, never waiting on a FIFO) and written like one
+// (atomically, owner-only), so the copy never stalls the program and never
+// keeps the source's permissions. The target's folder is made if missing.
+CopyResult CopyIntoDataFolder(const QString& from, const QString& to);
+
 } // namespace q5

@@ -19,6 +19,17 @@ bool IsSafeFileName(const QString& name)
     return true;
 }
 
+bool IsStorableName(const QString& name)
+{
+    if (!IsSafeFileName(name))
+        return false;
+    if (name.front() == u' ' || name.back() == u' ')
+        return false;
+    if (name.size() >= 2 && name.front() == u'"' && name.back() == u'"')
+        return false;
+    return QFile::encodeName(name).size() <= kMaxNameBytes;
+}
+
 bool MakePrivateFolder(const QString& path)
 {
     const QByteArray native = QFile::encodeName(

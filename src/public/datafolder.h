@@ -11,6 +11,18 @@ namespace q5 {
 // reach outside its folder.
 bool IsSafeFileName(const QString& name);
 
+// The longest name, in bytes of its file name, whose file can still be saved:
+// the file is written as ".<name>.ini.tmp" (or .mco) beside it first, and a
+// file name holds at most 255 bytes.
+inline constexpr int kMaxNameBytes = 255 - 9; // "." before the name, ".ini.tmp" after it
+
+// A name the user gives a new or renamed profile or macro. Beyond
+// IsSafeFileName, the name must come back unchanged from the list file, whose
+// reader drops blanks around a value and one pair of double quotes around it,
+// and its file must fit kMaxNameBytes; otherwise the list would name another
+// file than the one written.
+bool IsStorableName(const QString& name);
+
 // Makes a folder and every missing folder above it readable by the owner
 // only (0700): profiles and macros, which may hold typed passwords, are
 // nobody else's business. Folders that exist are left as they are. False

@@ -1,5 +1,6 @@
 #include "public/inidocument.h"
 
+#include <QSet>
 #include <QStringView>
 
 #include <algorithm>
@@ -595,6 +596,44 @@ QString IniDocument::GetString(const QString& section, const QString& key, const
     QStringView v;
     if (const auto line = FindValueLine(section, key))
         v = RawValue(*line);
+    return ValueText(v, def);
+}
+
+void IniDocument::ForEachValue(
+    const std::function<void(QStringView section, QStringView key, const QString& value)>& visit) const
+{
+    QSet<QString> sections; // case-folded, as NamesEqual compares
+    QSet<QString> keys;     // of the current section
+    QStringView section;
+    bool counts = false; // the current section is the first of its name
+    const qsizetype n = m_text.size();
+    for (qsizetype pos = 0; pos < n;) {
+        const Line line = LineAt(pos);
+        pos = line.next;
+        if (line.kind == LineKind::Header) {
+            section = NameOf(line);
+            const QString folded = section.toString().toCaseFolded();
+            counts = !sections.contains(folded);
+            sections.insert(folded);
+            keys.clear();
+            continue;
+        }
+        if (line.kind != LineKind::Key || !counts)
+            continue;
+        const QStringView key = NameOf(line);
+        if (key.isEmpty())
+            continue;
+        const QString folded = key.toString().toCaseFolded();
+        if (keys.contains(folded))
+            continue;
+        keys.insert(folded);
+        visit(section, key, ValueText(RawValue(line), QString()));
+    }
+}
+
+QString IniDocument::ValueText(QStringView raw, const QString& def) const
+{
+    QStringView v = raw;
     const qsizetype nul = v.indexOf(QChar(u'\0'));
     if (nul >= 0)
         v.truncate(nul);

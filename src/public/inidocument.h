@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -57,6 +58,14 @@ public:
     // matching checksum.
     bool GetStruct(const QString& section, const QString& key, void* dst, std::size_t size) const;
     bool HasKey(const QString& section, const QString& key) const;
+
+    // Every value a reader would find, in one pass in file order: the keys of
+    // the first section of each name, each the first of its name there, with
+    // the value as GetString gives it. For a file read whole with many small
+    // sections, where a lookup per key would cost a pass of the text per key
+    // once the file is too dense to index.
+    void ForEachValue(
+        const std::function<void(QStringView section, QStringView key, const QString& value)>& visit) const;
 
     // Writes refuse (return false, change nothing) text that would break the
     // line structure: a line end or NUL anywhere, '=' in a key, ']' in a
@@ -166,6 +175,8 @@ private:
     std::optional<Line> FindKey(const SectionSpan& section, QStringView key) const;
     std::optional<Line> FindValueLine(const QString& section, const QString& key) const;
     QStringView RawValue(const Line& line) const;
+    // The value text of `raw` as GetString returns it; `def` when empty.
+    QString ValueText(QStringView raw, const QString& def) const;
     QStringView NewLineEnd() const;
 
     QString m_text;

@@ -120,6 +120,19 @@ QString CurrentProfileName(const DataFolder& folder)
     return CIniFile(folder.profileManagePath()).GetString(QStringLiteral("CURRENT_PROFILE"), kOne, QString());
 }
 
+QString ListedCurrentProfile(const DataFolder& folder, const QStringList& names)
+{
+    const QString name = CurrentProfileName(folder);
+    if (names.isEmpty() || names.contains(name))
+        return name;
+    const QString first = names.front();
+    qCWarning(lcProfiles) << "the current profile" << name << "of" << folder.profileManagePath()
+                          << "is not in the profile list; using" << first;
+    if (!CIniFile(folder.profileManagePath()).WriteString(QStringLiteral("CURRENT_PROFILE"), kOne, first))
+        qCWarning(lcProfiles) << "the current profile could not be set to" << first;
+    return first;
+}
+
 void GetAllSetting(SettingsRecord& loaded, SettingsRecord& working, SettingsRecord& baseline,
                    const QString& name, const DataFolder& folder)
 {

@@ -41,6 +41,12 @@ inline bool MouseConnected(int plugged)
 // not a safe file name is skipped with a log line.
 void GetProfileList(QStringList& names, const DataFolder& folder);
 QString CurrentProfileName(const DataFolder& folder);
+// The current profile the main window loads: CURRENT_PROFILE when `names`
+// (the profile list) holds it, else the first listed profile, which then
+// becomes CURRENT_PROFILE too, with a log line. A name set by hand that the
+// list does not hold would otherwise load as the defaults, and Apply would
+// save a file no list names while the device host took another.
+QString ListedCurrentProfile(const DataFolder& folder, const QStringList& names);
 
 // Makes a profile the contents of the working record and the baseline: the
 // raw file into `loaded`, its validated copy into `working`, and `baseline`

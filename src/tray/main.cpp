@@ -108,7 +108,7 @@ int main(int argc, char** argv)
     const q5::DataFolder folder(q5::DataFolder::DefaultRoot());
     q5::X11ActiveWindowSource source;
     q5::ProfileFollower follower(folder, source, guard, [&folder](const QString& profile) {
-        return q5::ProfileSwitch::MakeCurrent(folder, profile).outcome == q5::ProfileSwitch::Outcome::Done;
+        return q5::ProfileSwitch::MakeCurrent(folder, profile).outcome;
     });
     // Without X (a Wayland session without XWayland, a bare console) the
     // icon still works; only the following does not.

@@ -24,17 +24,40 @@ MainWindowGuard::MainWindowGuard(QObject* parent) : UnsavedChangesGuard(parent)
     });
     m_watch.setInterval(kWatchMs);
     connect(&m_watch, &QTimer::timeout, this, [this] {
-        if (platform::WindowBus::Find(bus::MainWindowTitle()))
+        if (!platform::WindowBus::Find(bus::MainWindowTitle())) {
+            m_watch.stop();
+            m_askAgain = false;
+            emit cleared();
             return;
-        m_watch.stop();
-        emit cleared();
+        }
+        // Delivered now, the answer comes as a kUnsavedState of its own.
+        bool running = true;
+        if (m_askAgain && !m_pending && Post(running))
+            m_askAgain = false;
     });
+}
+
+bool MainWindowGuard::Post(bool& running)
+{
+    using Result = platform::WindowBus::PostResult;
+    const Result result = platform::WindowBus::TryPost(bus::MainWindowTitle(), bus::kQueryUnsaved, 0, 0);
+    running = result != Result::NoWindow &&
+              (result != Result::Failed || platform::WindowBus::Find(bus::MainWindowTitle()));
+    return result == Result::Delivered;
 }
 
 void MainWindowGuard::Ask(Answer answer)
 {
-    if (!platform::WindowBus::Post(bus::MainWindowTitle(), bus::kQueryUnsaved, 0, 0)) {
-        answer(false);
+    bool running = false;
+    if (!Post(running)) {
+        if (running) {
+            // Taken for "no changes", the switch would load another profile
+            // into a program that cannot even be told.
+            if (!std::exchange(m_askAgain, true))
+                qCWarning(lcGuard) << "the configuration program takes no messages; the switch waits";
+        }
+        m_pending = std::move(answer);
+        Answered(running);
         return;
     }
     m_pending = std::move(answer);
@@ -43,6 +66,7 @@ void MainWindowGuard::Ask(Answer answer)
 
 void MainWindowGuard::OnUnsavedState(bool unsaved)
 {
+    m_askAgain = false;
     if (m_pending) {
         m_answerTimer.stop();
         Answered(unsaved);

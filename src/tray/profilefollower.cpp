@@ -20,6 +20,9 @@ ProfileFollower::ProfileFollower(DataFolder folder, ActiveProgramSource& source,
     m_debounce.setTimerType(Qt::PreciseTimer);
     m_debounce.setInterval(kDebounceMs);
     connect(&m_debounce, &QTimer::timeout, this, &ProfileFollower::Decide);
+    m_retry.setSingleShot(true);
+    m_retry.setInterval(kRetryMs);
+    connect(&m_retry, &QTimer::timeout, this, &ProfileFollower::Decide);
     connect(&source, &ActiveProgramSource::activeProgramChanged, this, &ProfileFollower::OnActiveProgram);
     connect(&m_guard, &UnsavedChangesGuard::cleared, this, [this] {
         if (!m_holding)
@@ -31,6 +34,7 @@ ProfileFollower::ProfileFollower(DataFolder folder, ActiveProgramSource& source,
 
 void ProfileFollower::OnActiveProgram(const QString& program)
 {
+    m_retry.stop();
     m_candidate = program;
     ++m_decision;
     m_debounce.start();
@@ -38,6 +42,7 @@ void ProfileFollower::OnActiveProgram(const QString& program)
 
 void ProfileFollower::Decide()
 {
+    m_retry.stop();
     ++m_decision;
     const AppLinks links(m_folder);
     // Read at every decision, so the tray menu, q5ctl and the dialog need not
@@ -90,7 +95,16 @@ void ProfileFollower::Decide()
 
 void ProfileFollower::Carry(const QString& target)
 {
-    if (!m_activate(target)) {
+    const ProfileSwitch::Outcome outcome = m_activate(target);
+    if (outcome == ProfileSwitch::Outcome::ProgramBusy) {
+        // Not made: the program could not be told to load it. Decided anew
+        // soon, for whatever is in front then.
+        qCInfo(lcFollower) << "switch to" << target << "waits for the configuration program to take messages";
+        m_retry.start();
+        emit decided(QString());
+        return;
+    }
+    if (outcome != ProfileSwitch::Outcome::Done) {
         qCWarning(lcFollower) << "profile" << target << "could not be made current";
         emit decided(QString());
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devicelink/profileswitch.h"
 #include "public/datafolder.h"
 
 #include <QObject>
@@ -30,9 +31,12 @@ class ProfileFollower : public QObject
 
 public:
     static constexpr int kDebounceMs = 300;
+    // How soon a switch the configuration program could not be told of is
+    // decided again.
+    static constexpr int kRetryMs = 1000;
     // Makes a profile current, tells the configuration program and asks the
-    // device host; true when the profile is current afterwards.
-    using Activate = std::function<bool(const QString& profile)>;
+    // device host (ProfileSwitch::MakeCurrent).
+    using Activate = std::function<ProfileSwitch::Outcome(const QString& profile)>;
 
     ProfileFollower(DataFolder folder, ActiveProgramSource& source, UnsavedChangesGuard& guard,
                     Activate activate, QObject* parent = nullptr);
@@ -56,6 +60,7 @@ private:
     UnsavedChangesGuard& m_guard;
     Activate m_activate;
     QTimer m_debounce;
+    QTimer m_retry;
     QString m_candidate;
     QString m_restore;
     QString m_switchedTo;

@@ -1,5 +1,6 @@
 #include "tray/x11activewindow.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSocketNotifier>
@@ -113,8 +114,17 @@ void X11ActiveWindowSource::Refresh()
     QString program;
     const auto window = Card32Property(m_x->c, m_x->root, m_x->activeWindow, XCB_ATOM_WINDOW);
     if (window && *window != XCB_WINDOW_NONE) {
-        if (const auto pid = Card32Property(m_x->c, *window, m_x->pid, XCB_ATOM_CARDINAL))
+        if (const auto pid = Card32Property(m_x->c, *window, m_x->pid, XCB_ATOM_CARDINAL)) {
             program = ExecutableOf(*pid);
+            // Without /proc no program can be told, and no profile follows
+            // one: said once, not at every change of the window in front.
+            if (program.isEmpty() && !m_procWarned &&
+                ExecutableOf(QCoreApplication::applicationPid()).isEmpty()) {
+                m_procWarned = true;
+                qCWarning(lcActiveWindow) << "/proc cannot be read: the program in front cannot be told, so "
+                                             "no profile follows it";
+            }
+        }
     }
     if (m_announced && program == m_last)
         return;

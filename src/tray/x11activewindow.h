@@ -35,6 +35,7 @@ private:
     std::unique_ptr<Connection> m_x;
     QString m_last;
     bool m_announced = false;
+    bool m_procWarned = false;
 };
 
 } // namespace q5

@@ -218,7 +218,8 @@ protected:
         } else {
             // Which warning the box shows, and when the window made a group
             // current, are only in the log.
-            env.insert(S("QT_LOGGING_RULES"), S("q5.dialogs.warning.info=true;q5.mainwindow.debug=true"));
+            env.insert(S("QT_LOGGING_RULES"),
+                       S("q5.dialogs.warning.info=true;q5.mainwindow.debug=true;q5.catalogue.debug=true"));
             program.setProcessChannelMode(QProcess::ForwardedOutputChannel);
             program.setStandardErrorFile(m_programLog);
         }
@@ -499,6 +500,7 @@ TEST_F(EndToEnd, AMacroIsRecordedAssignedRenamedAndDeleted)
     ASSERT_TRUE(m_server.isRunning()) << m_server.errorString().toStdString();
     PrepareData();
     StartHost();
+    LogToFile();
     StartMainWindow();
     const QRect main = MakeRoomForThePanel();
     ASSERT_FALSE(main.isEmpty()) << "the window did not move";
@@ -555,6 +557,12 @@ TEST_F(EndToEnd, AMacroIsRecordedAssignedRenamedAndDeleted)
     Click(QPoint(menu.x() + menu.width() / 2, menu.y() + 5 * 16 + 8)); // the macro entry
     EXPECT_TRUE(WaitFor([] { return !WindowRect(S("bmpMenu")); }));
     Click(firstEntry);
+    // The pick reaches the main window as a message the panel posts it, and
+    // a click on Apply sent at once may be handled first: under load both
+    // clicks wait in the program's input queue, which it empties before it
+    // turns to posted messages. Apply then saved the button without the macro.
+    ASSERT_TRUE(WaitFor([&] { return ReadFile(m_programLog).contains("button 4 gets the macro \"Combo\""); }))
+        << ReadFile(m_programLog).toStdString();
     Click(MainControl(main, S("BUTTONPOS"), 5));
     ASSERT_TRUE(WaitFor([&] { return DeviceState().GetInt(S("Button4"), S("Function"), -1) == 36; }, 20000))
         << ReadFile(Data().root() + S("device-state.ini")).toStdString();
@@ -579,7 +587,8 @@ TEST_F(EndToEnd, AMacroIsRecordedAssignedRenamedAndDeleted)
         LoadMacroNames(names, Data());
         return names == QStringList{S("Combo2")};
     })) << names.join(u',').toStdString();
-    EXPECT_FALSE(QFile::exists(combo));
+    // The old file goes once the list names the new one.
+    EXPECT_TRUE(WaitFor([&] { return !QFile::exists(combo); }));
 
     // Delete, confirming in the warning box.
     Click(firstEntry, 3);
@@ -947,6 +956,92 @@ TEST_F(FollowTheProgramInFront, UnsavedChangesHoldTheSwitchUntilApplied)
     // The edit was saved to the profile it was made in.
     EXPECT_NE(CIniFile(*Data().profilePath(S("Default"))).GetInt(S("ButtonAssigned0_2"), S("ButtonFunc"), -1),
               CIniFile(*Data().profilePath(S("Arena"))).GetInt(S("ButtonAssigned0_2"), S("ButtonFunc"), -1));
+}
+
+// The program frozen for a while (a long import, a debugger; here SIGSTOP)
+// while the user goes back and forth between two linked programs: its queue
+// fills, and a question or a reload that cannot be posted must not pass for
+// "nothing unsaved". Afterwards the current profile and the window still
+// agree, and the edit is still there to apply.
+TEST_F(FollowTheProgramInFront, AFrozenProgramKeepsItsProfileAndItsEditThroughFocusChanges)
+{
+    ASSERT_TRUE(QFile::copy(*Data().profilePath(S("Default")), *Data().profilePath(S("Racing"))));
+    CIniFile manage(Data().profileManagePath());
+    ASSERT_TRUE(manage.WriteInt(S("PROILE_COUNT"), S("1"), 3));
+    ASSERT_TRUE(manage.WriteString(S("PROILE_LIST"), S("3"), S("Racing")));
+    ASSERT_EQ(QProcess::execute(kBin + S("/q5ctl"),
+                                {S("--data"), Data().root(), S("profile"), S("link"), S("Racing"), m_other}),
+              0);
+    ProgramWindow game(m_game, Env());
+    ProgramWindow racer(m_other, Env());
+    ASSERT_NE(game.id(), 0u);
+    ASSERT_NE(racer.id(), 0u);
+
+    LogToFile();
+    const QRect main = StartMainWindow();
+    ASSERT_FALSE(main.isEmpty());
+    // An edit, not applied: button 2 gets the ninth entry of its menu.
+    Click(MainControl(main, S("MOUSEBUTTONPOS"), 1));
+    const QRect menu = WaitForWindow(S("bmpMenu"));
+    Click(QPoint(menu.x() + menu.width() / 2, menu.y() + 8 * 16 + 8));
+    ASSERT_TRUE(WaitFor([] { return !WindowRect(S("bmpMenu")); }));
+
+    const qint64 pid = m_program.processId();
+    ASSERT_EQ(::kill(pid_t(pid), SIGSTOP), 0);
+    for (int i = 0; i < 16; ++i) {
+        ASSERT_TRUE(SetActiveWindow(i % 2 == 0 ? game.id() : racer.id()));
+        // Past the tray program's debounce (300 ms), so every change is decided.
+        WaitFor([] { return false; }, 400);
+    }
+    EXPECT_EQ(CurrentProfileName(Data()), S("Default"));
+    ASSERT_EQ(::kill(pid_t(pid), SIGCONT), 0);
+
+    // The program works through its queue; the tray program asks again.
+    WaitFor([] { return false; }, 3000);
+    EXPECT_EQ(CurrentProfileName(Data()), S("Default")) << "the edit would have been lost";
+    const QByteArray log = ReadFile(m_programLog);
+    EXPECT_FALSE(log.contains("loading the chosen profile")) << log.toStdString();
+    EXPECT_TRUE(DeviceProfile().isEmpty()) << "the mouse got " << DeviceProfile().toStdString();
+
+    // Apply saves the edit into the profile the window showed; then the held
+    // switch goes to the linked program in front.
+    Click(MainControl(main, S("BUTTONPOS"), 5));
+    ASSERT_TRUE(WaitFor([&] { return CurrentProfileName(Data()) == S("Racing"); }, 20000));
+    const auto buttonTwo = [&](const QString& profile) {
+        return CIniFile(*Data().profilePath(profile)).GetInt(S("ButtonAssigned0_2"), S("ButtonFunc"), -1);
+    };
+    EXPECT_NE(buttonTwo(S("Default")), buttonTwo(S("Racing")));
+    EXPECT_EQ(buttonTwo(S("Arena")), buttonTwo(S("Racing")));
+}
+
+// Without /proc the tray program cannot tell which program is in front; it
+// says so once in its log instead of never switching in silence.
+TEST_F(FollowTheProgramInFront, WithoutProcTheTrayProgramSaysOnceThatItCannotFollow)
+{
+    platform::WindowBus::Post(kTray, platform::bus::kClose);
+    ASSERT_TRUE(m_tray.waitForFinished(10000));
+    ASSERT_TRUE(WaitFor([] { return !platform::WindowBus::Find(kTray); }));
+
+    // A mount namespace of its own, where an empty /proc hides every process.
+    m_tray.setProcessEnvironment(Env());
+    m_tray.setProcessChannelMode(QProcess::SeparateChannels);
+    m_tray.start(S("unshare"), {S("--mount"), S("--propagation"), S("private"), S("sh"), S("-c"),
+                                S("mount -t tmpfs none /proc && exec \"$0\""), kBin + S("/trayicon")});
+    ASSERT_TRUE(m_tray.waitForStarted());
+    if (!WaitFor([] { return platform::WindowBus::Find(kTray); }, 10000))
+        GTEST_SKIP() << "no mount namespace here: " << m_tray.readAllStandardError().toStdString();
+
+    ProgramWindow game(m_game, Env());
+    ProgramWindow other(m_other, Env());
+    for (const std::uint32_t window : {game.id(), other.id(), game.id()}) {
+        ASSERT_TRUE(SetActiveWindow(window));
+        WaitFor([] { return false; }, 500);
+    }
+    platform::WindowBus::Post(kTray, platform::bus::kClose);
+    ASSERT_TRUE(m_tray.waitForFinished(10000));
+    const QString log = QString::fromUtf8(m_tray.readAllStandardError());
+    EXPECT_EQ(log.count(S("/proc cannot be read")), 1) << log.toStdString();
+    EXPECT_EQ(CurrentProfileName(Data()), S("Default"));
 }
 
 } // namespace

@@ -15,7 +15,9 @@
 #include "skin/listboxex.h"
 #include "support/testsupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -23,6 +25,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 using namespace q5;
 using platform::PostWindowMessage;
@@ -292,6 +296,59 @@ TEST_F(MacroPageTest, ImportFromAnotherFolder)
     EXPECT_EQ(ReadFile(File(S("Fast"))), QByteArray("[Setting]\nCount=0\n"));
     EXPECT_EQ(m_warnings.messages(),
               (std::vector<int>{MacroPage::kWarnImportListed, CMacroEdit::kWarnNotAFileName}));
+}
+
+// Names the list file would give back changed are refused like names that
+// cannot be files, and a change the data folder cannot take is reported and
+// leaves the list as it was: on screen, on disk, and no stray copy.
+TEST_F(MacroPageTest, ChangesThatCannotBeKeptAreReportedAndChangeNothing)
+{
+    Open({"A", "B"});
+    for (const char* name : {" A2", "A2 ", "\"A2\""}) {
+        Rename(0, S(name));
+        ASSERT_FALSE(m_warnings.messages().empty()) << name;
+        EXPECT_EQ(m_warnings.messages().back(), CMacroEdit::kWarnNotAFileName) << name;
+    }
+
+    QTemporaryDir elsewhere;
+    const QString pipe = elsewhere.filePath(S("Pipe.mco"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    m_dialogs.QueueAnswer(pipe);
+    Page().Button(MacroPage::kImportButton)->click();
+    EXPECT_EQ(m_warnings.messages().back(), MacroPage::kWarnNotImportable);
+    EXPECT_FALSE(QFileInfo::exists(File(S("Pipe"))));
+
+    // The list file cannot be written: a folder holds its name.
+    ASSERT_TRUE(QFile::remove(m_folder.macroManagePath()));
+    ASSERT_TRUE(QDir().mkpath(m_folder.macroManagePath()));
+    Rename(0, S("A2"));
+    EXPECT_EQ(m_warnings.messages().back(), MacroPage::kWarnListNotChanged);
+    EXPECT_FALSE(QFileInfo::exists(File(S("A2"))));
+    m_warnings.QueueAnswer(CWarningDlg::Ok);
+    RightClick(1);
+    Choose(MacroPage::kMenuDelete);
+    EXPECT_EQ(m_warnings.messages().back(), MacroPage::kWarnListNotChanged);
+    EXPECT_EQ(Shown(), (QStringList{S("A"), S("B")}));
+    EXPECT_TRUE(QFileInfo::exists(File(S("A"))));
+    EXPECT_TRUE(QFileInfo::exists(File(S("B"))));
+}
+
+// A read-only Macros/ folder: a delete that cannot remove the file says so,
+// where it used to report success and keep the file.
+TEST_F(MacroPageTest, ADeleteInAReadOnlyFolderSaysItFailed)
+{
+    Open({"A", "B"});
+    test::ReadOnlyFolder readOnly(m_folder.macrosDir());
+    if (!readOnly.active())
+        GTEST_SKIP() << "no read-only bind mount here";
+    m_warnings.QueueAnswer(CWarningDlg::Ok);
+    RightClick(1);
+    Choose(MacroPage::kMenuDelete);
+    EXPECT_EQ(m_warnings.messages(),
+              (std::vector<int>{MacroPage::kWarnConfirmDelete, MacroPage::kWarnListNotChanged}));
+    EXPECT_EQ(Shown(), (QStringList{S("A"), S("B")}));
+    EXPECT_EQ(Stored(), Shown());
+    EXPECT_TRUE(QFileInfo::exists(File(S("B"))));
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "public/inifile.h"
 #include "public/mousesettings.h"
 #include "public/profilefile.h"
+#include "public/profilemanage.h"
 #include "skin/bitmapbtn.h"
 #include "skin/dmarker.h"
 #include "skin/skinwindow.h"
@@ -696,8 +697,10 @@ TEST_F(MainWindowTest, AChosenProfileIsLoaded)
     StoreFixedText(other.groups[3].MappingName, QStringLiteral("Racing"));
     NullPointerSettingsWriter nowhere;
     ASSERT_TRUE(SaveProfile(other, QStringLiteral("Other"), DataFolder(m_data.root()), nowhere));
-    CIniFile(m_data.file(QStringLiteral("profile_manage.ini")))
-        .WriteString(QStringLiteral("CURRENT_PROFILE"), QStringLiteral("1"), QStringLiteral("Other"));
+    CIniFile manage(m_data.file(QStringLiteral("profile_manage.ini")));
+    manage.WriteInt(QStringLiteral("PROILE_COUNT"), QStringLiteral("1"), 2);
+    manage.WriteString(QStringLiteral("PROILE_LIST"), QStringLiteral("2"), QStringLiteral("Other"));
+    manage.WriteString(QStringLiteral("CURRENT_PROFILE"), QStringLiteral("1"), QStringLiteral("Other"));
 
     PostWindowMessage(&Window(), WM_PROFILE_SELECTED);
     ASSERT_TRUE(WaitFor([&] { return Window().ProfileName() == QStringLiteral("Other"); }));
@@ -714,6 +717,33 @@ TEST_F(MainWindowTest, AChosenProfileIsLoaded)
     Click(CVELKORConfigDlg::kApply);
     EXPECT_EQ(m_warnings.messages(), std::vector<int>{17});
     EXPECT_FALSE(Window().profileSwitched());
+}
+
+// A CURRENT_PROFILE set by hand to a name the list does not hold: loaded as
+// the defaults, it would have Apply write a file no list names while the
+// device host took another. The first listed profile is used instead.
+TEST_F(MainWindowTest, ACurrentProfileTheListDoesNotHoldIsTakenAsTheFirstListed)
+{
+    const DataFolder data(m_data.root());
+    CIniFile manage(data.profileManagePath());
+    ASSERT_TRUE(
+        manage.WriteString(QStringLiteral("CURRENT_PROFILE"), QStringLiteral("1"), QStringLiteral("Typo")));
+    Open();
+    EXPECT_EQ(Window().ProfileName(), QStringLiteral("Default"));
+    EXPECT_EQ(CurrentProfileName(data), QStringLiteral("Default"));
+
+    Button(1).ButtonFunc = 38;
+    Click(CVELKORConfigDlg::kApply);
+    EXPECT_EQ(SavedProfile().groups[0].buttons[1].ButtonFunc, 38);
+    EXPECT_FALSE(QFile::exists(m_data.file(QStringLiteral("Profiles/Typo.ini"))));
+
+    // The same when another program sets it and tells the window.
+    ASSERT_TRUE(
+        manage.WriteString(QStringLiteral("CURRENT_PROFILE"), QStringLiteral("1"), QStringLiteral("Gone")));
+    PostWindowMessage(&Window(), WM_PROFILE_SELECTED);
+    ASSERT_TRUE(WaitFor([&] { return CurrentProfileName(data) == QStringLiteral("Default"); }));
+    EXPECT_EQ(Window().ProfileName(), QStringLiteral("Default"));
+    EXPECT_EQ(Button(1).ButtonFunc, 38) << "the saved profile was loaded again";
 }
 
 TEST_F(MainWindowTest, ThePanelButtonShowsWhereThePanelIs)
@@ -854,9 +884,12 @@ TEST_F(MainWindowTest, ThePanelShowsTheGroupAndProfileInUse)
         g.LiftDetectValue = 5;
     NullPointerSettingsWriter nowhere;
     ASSERT_TRUE(SaveProfile(other, QStringLiteral("Other"), DataFolder(m_data.root()), nowhere));
+    CIniFile manage(DataFolder(m_data.root()).profileManagePath());
+    ASSERT_TRUE(manage.WriteInt(QStringLiteral("PROILE_COUNT"), QStringLiteral("1"), 2));
     ASSERT_TRUE(
-        CIniFile(DataFolder(m_data.root()).profileManagePath())
-            .WriteString(QStringLiteral("CURRENT_PROFILE"), QStringLiteral("1"), QStringLiteral("Other")));
+        manage.WriteString(QStringLiteral("PROILE_LIST"), QStringLiteral("2"), QStringLiteral("Other")));
+    ASSERT_TRUE(
+        manage.WriteString(QStringLiteral("CURRENT_PROFILE"), QStringLiteral("1"), QStringLiteral("Other")));
     PostWindowMessage(&Window(), WM_PROFILE_SELECTED);
     ASSERT_TRUE(WaitFor([&] { return page.Slider(PerformancePage::kLiftSlider)->GetValue() == 5; }));
 }

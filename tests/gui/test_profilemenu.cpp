@@ -302,6 +302,11 @@ TEST_F(ProfileMenuTest, RenamesInPlace)
         {"a name with a slash", 1, "a/b", {kWarnNotAFileName}, before},
         {"no name", 1, "", {kWarnNotAFileName}, before},
         {"a parent folder", 1, "..", {kWarnNotAFileName}, before},
+        // The list file drops blanks and quotes around a name: the profile
+        // would come back under another name and load as the defaults.
+        {"a leading blank", 1, " Game", {kWarnNotAFileName}, before},
+        {"a trailing blank", 1, "Gamer ", {kWarnNotAFileName}, before},
+        {"a quoted name", 1, "\"Gamer\"", {kWarnNotAFileName}, before},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -462,6 +467,12 @@ TEST_F(ProfileMenuTest, NewAndSaveAsRefuseNamesTheyCannotUse)
         {"a listed name", Data().profilesDir() + S("Work.ini"), kWarnNameTaken},
         {"a listed name in another folder", m_elsewhere.path() + S("/Game.ini"), kWarnNameTaken},
         {"no name", Data().profilesDir() + S(".ini"), kWarnNotAFileName},
+        {"a leading blank", Data().profilesDir() + S(" Racing.ini"), kWarnNotAFileName},
+        {"a trailing blank", Data().profilesDir() + S("Racing .ini"), kWarnNotAFileName},
+        {"a quoted name", Data().profilesDir() + S("\"Racing\".ini"), kWarnNotAFileName},
+        // No room for the temporary file beside the profile's file.
+        {"a name too long", Data().profilesDir() + QString(kMaxNameBytes + 1, u'r') + S(".ini"),
+         kWarnNotAFileName},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -535,6 +546,49 @@ TEST_F(ProfileMenuTest, ImportCopiesTheFileUnderItsTitle)
     m_menu->ImportButton()->click();
     EXPECT_EQ(FileOf(S("Lan party")), ProfileContent(S("Lan")));
     EXPECT_EQ(Current(), S("Lan party"));
+}
+
+TEST_F(ProfileMenuTest, ImportRefusesANameTheListFileWouldChange)
+{
+    Open();
+    const QString spaced = m_elsewhere.path() + S("/Tournament .ini");
+    test::WriteFile(spaced, ProfileContent(S("Tournament")));
+    m_dialogs.QueueAnswer(spaced);
+    m_menu->ImportButton()->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_warnings.messages(), std::vector<int>{kWarnNotAFileName});
+    EXPECT_EQ(StoredList(), (QStringList{S("Default"), S("Game"), S("Work"), S("Arena")}));
+    EXPECT_FALSE(HasFile(S("Tournament ")));
+    EXPECT_FALSE(HasFile(S("Tournament")));
+    EXPECT_TRUE(Chosen().empty());
+}
+
+// The list cannot be written (a folder in the management file's place): the
+// copy a new profile, an import or a copy made goes again, so a later try
+// under that name starts afresh instead of taking it over.
+TEST_F(ProfileMenuTest, AnUndoneAddLeavesNoFileBehind)
+{
+    Open();
+    const QString outside = m_elsewhere.path() + S("/Tournament.ini");
+    test::WriteFile(outside, ProfileContent(S("Tournament")));
+    ASSERT_TRUE(QFile::remove(Data().profileManagePath()));
+    ASSERT_TRUE(QDir().mkpath(Data().profileManagePath()));
+
+    m_dialogs.QueueAnswer(Data().profilesDir() + S("Racing.ini"));
+    m_menu->NewButton()->click();
+    m_dialogs.QueueAnswer(outside);
+    m_menu->ImportButton()->click();
+    m_dialogs.QueueAnswer(Data().profilesDir() + S("Copy.ini"));
+    Command(1, CProfileMenu::kSaveAs);
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(m_warnings.messages(),
+              (std::vector<int>{kWarnProfileNotWritten, kWarnProfileNotWritten, kWarnProfileNotWritten}));
+    EXPECT_EQ(m_names, (QStringList{S("Default"), S("Game"), S("Work"), S("Arena")}));
+    for (const QString& name : {S("Racing"), S("Tournament"), S("Copy")})
+        EXPECT_FALSE(HasFile(name)) << name.toStdString();
+    EXPECT_TRUE(Chosen().empty());
+    EXPECT_EQ(FileOf(S("Game")), ProfileContent(S("Game")));
 }
 
 TEST_F(ProfileMenuTest, AProfileThatCannotBeWrittenIsNotListed)

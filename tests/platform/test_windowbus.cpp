@@ -258,6 +258,7 @@ TEST_F(WindowBusTest, NamesDatagramsAndContractsAreTheDocumentedBytes)
         {bus::LoadingTitle(), "DLGLoading"},
         {bus::DeviceHostTitle(), "VELKOR_R7_GamingMouseHid"},
         {bus::TrayTitle(), "Velkor_r7_GamingMouseTrayIcon"},
+        {bus::CtlTitle(), "Q5_Gaming_Ctl"},
     };
     for (const auto& [title, documented] : titles)
         EXPECT_EQ(title, S(documented));
@@ -265,6 +266,7 @@ TEST_F(WindowBusTest, NamesDatagramsAndContractsAreTheDocumentedBytes)
         {bus::kCloseAsCancel, 1245}, {bus::kApplyRequest, 1246},  {bus::kSwitchGroup, 1249},
         {bus::kDeviceDone, 2026},    {bus::kAcknowledge, 3},      {bus::kProfileSelected, 13332},
         {bus::kQueryUnsaved, 13333}, {bus::kUnsavedState, 13334}, {bus::kClose, 16},
+        {bus::kAnswerToTray, 0},     {bus::kAnswerToCtl, 1},
     };
     for (const auto& [value, documented] : numbers)
         EXPECT_EQ(value, documented);

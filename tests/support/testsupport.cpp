@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,28 @@ TempDataFolder::TempDataFolder()
     QDir d(m_dir.path());
     d.mkpath(QStringLiteral("Profiles"));
     d.mkpath(QStringLiteral("Macros"));
+}
+
+ReadOnlyFolder::ReadOnlyFolder(const QString& folder) : m_folder(folder)
+{
+    const QStringList args{QStringLiteral("--bind"), QStringLiteral("-o"), QStringLiteral("ro"), folder,
+                           folder};
+    if (QProcess::execute(QStringLiteral("mount"), args) != 0)
+        return;
+    m_mounted = true;
+    // A mount that takes no "ro" with "--bind" is no help.
+    QFile probe(folder + QStringLiteral("/.probe"));
+    if (probe.open(QIODevice::WriteOnly)) {
+        probe.remove();
+        QProcess::execute(QStringLiteral("umount"), {m_folder});
+        m_mounted = false;
+    }
+}
+
+ReadOnlyFolder::~ReadOnlyFolder()
+{
+    if (m_mounted)
+        QProcess::execute(QStringLiteral("umount"), {m_folder});
 }
 
 QByteArray ReadFile(const QString& path)

@@ -20,6 +20,25 @@ private:
     QTemporaryDir m_dir;
 };
 
+// Makes a folder read-only for everyone, root included, until the object
+// ends: a read-only bind mount of the folder on itself. As root a folder's
+// mode stops no write. active() is false where the machine allows no mounts;
+// a test then skips.
+class ReadOnlyFolder
+{
+public:
+    explicit ReadOnlyFolder(const QString& folder);
+    ~ReadOnlyFolder();
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+    bool active() const { return m_mounted; }
+
+private:
+    QString m_folder;
+    bool m_mounted = false;
+};
+
 QByteArray ReadFile(const QString& path);
 void WriteFile(const QString& path, const QByteArray& bytes);
 

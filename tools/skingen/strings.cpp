@@ -190,6 +190,16 @@ std::vector<StringSection> BuildTable()
                                  "to and has free space, then save again.")},
              {24, QStringLiteral("The list of programs could not be saved. Check that the disk has room and "
                                  "that the data folder can be written to, then try again.")},
+             {25, QStringLiteral("This file cannot be imported: it is not a regular file, cannot be read "
+                                 "or is larger than 16 MB. Nothing was imported.")},
+             {26, QStringLiteral("The macro list could not be changed: the data folder is read-only or "
+                                 "full. Nothing was changed.")},
+             {27, QStringLiteral("The macro list was changed, but a file in the Macros folder could not be "
+                                 "removed. You can remove it by hand.")},
+             {28, QStringLiteral("No more programs can be linked: 10000 links is the most the list holds. "
+                                 "Remove some links first.")},
+             {29, QStringLiteral("The macro is given to the button, but a long pause in it was shortened: "
+                                 "the mouse has no room left for it beside the macro's key events.")},
          }});
 
     // Every code a menu offers or a label can show. The headers name their
