@@ -30,6 +30,19 @@ QStringView Trimmed(QStringView v)
     return v.mid(b, e - b);
 }
 
+// Around section and key names, the file's and the caller's, the Windows
+// reader strips spaces only: a tab or vertical tab is part of the name.
+QStringView TrimmedName(QStringView v)
+{
+    qsizetype b = 0;
+    qsizetype e = v.size();
+    while (b < e && v[b] == u' ')
+        ++b;
+    while (e > b && v[e - 1] == u' ')
+        --e;
+    return v.mid(b, e - b);
+}
+
 bool NamesEqual(QStringView a, QStringView b)
 {
     return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
@@ -182,7 +195,7 @@ bool IsWritableSection(QStringView name)
 
 bool IsWritableKey(QStringView name)
 {
-    QStringView t = Trimmed(name);
+    QStringView t = TrimmedName(name);
     return !t.isEmpty() && !HasLineBreakOrNul(name) && !name.contains(u'=') && !t.startsWith(u'[');
 }
 
@@ -230,7 +243,7 @@ IniDocument::Line IniDocument::LineAt(qsizetype pos) const
         qsizetype close = v.indexOf(u']', 1);
         if (close < 0)
             close = v.size();
-        const QStringView name = Trimmed(v.mid(1, close - 1));
+        const QStringView name = TrimmedName(v.mid(1, close - 1));
         line.kind = LineKind::Header;
         line.nameBegin = name.data() - t;
         line.nameEnd = line.nameBegin + name.size();
@@ -238,7 +251,11 @@ IniDocument::Line IniDocument::LineAt(qsizetype pos) const
     }
     line.kind = LineKind::Key;
     const qsizetype eq = v.indexOf(u'=');
-    const QStringView name = Trimmed(eq >= 0 ? v.left(eq) : v);
+    // The name runs from the line's start: blanks before it other than
+    // spaces belong to it.
+    const QStringView whole(t + pos, line.end - pos);
+    const qsizetype lead = b - pos;
+    const QStringView name = TrimmedName(eq >= 0 ? whole.left(lead + eq) : whole);
     line.nameBegin = name.data() - t;
     line.nameEnd = line.nameBegin + name.size();
     if (eq >= 0)
@@ -378,7 +395,7 @@ void IniDocument::BuildIndex() const
         if (b == e || t[b] == u';' || current == Index::kNone)
             continue;
         m_index.sections[current].lastKey = at;
-        const QStringView name = Trimmed(QStringView(t + b, (eq >= 0 ? eq : e) - b));
+        const QStringView name = TrimmedName(QStringView(t + at, (eq >= 0 ? eq : e) - at));
         if (name.isEmpty())
             continue;
         const std::uint32_t hash = KeyHash(current, name);
@@ -432,13 +449,11 @@ std::uint32_t IniDocument::IndexedKeyLine(std::uint32_t section, QStringView key
         if (slot.hash != hash || slot.pos <= s.header || slot.pos > s.lastKey)
             continue;
         // The key line's name, as LineAt finds it.
-        qsizetype b = slot.pos;
-        while (b < n && t[b] != u'\r' && t[b] != u'\n' && IsIniSpace(t[b].unicode()))
-            ++b;
+        const qsizetype b = slot.pos;
         qsizetype e = b;
         while (e < n && t[e] != u'\r' && t[e] != u'\n' && t[e] != u'=')
             ++e;
-        const QStringView name = Trimmed(QStringView(t + b, e - b));
+        const QStringView name = TrimmedName(QStringView(t + b, e - b));
         if (name.size() == key.size() &&
             (std::equal(name.begin(), name.end(), key.begin()) || NamesEqual(name, key)))
             return slot.pos;
@@ -567,15 +582,15 @@ std::optional<IniDocument::Line> IniDocument::FindKey(const SectionSpan& section
 
 std::optional<IniDocument::Line> IniDocument::FindValueLine(const QString& section, const QString& key) const
 {
-    const QStringView k = Trimmed(key);
+    const QStringView k = TrimmedName(key);
     if (k.isEmpty())
         return std::nullopt;
     if (Indexed()) {
-        const QStringView name = Trimmed(section);
+        const QStringView name = TrimmedName(section);
         const std::uint32_t s = IndexedSection(name, SectionHash(name));
         return s == Index::kNone ? std::nullopt : IndexedKey(s, k);
     }
-    const auto s = FindSection(Trimmed(section));
+    const auto s = FindSection(TrimmedName(section));
     return s ? FindKey(*s, k) : std::nullopt;
 }
 
@@ -641,7 +656,8 @@ QString IniDocument::ValueText(QStringView raw, const QString& def) const
         v = v.mid(1, v.size() - 2);
     if (v.isEmpty()) {
         qsizetype e = def.size();
-        while (e > 0 && IsIniSpace(def[e - 1].unicode()))
+        // Only spaces: a default keeps its trailing tabs.
+        while (e > 0 && def[e - 1] == u' ')
             --e;
         return def.left(e);
     }
@@ -745,8 +761,8 @@ IniDocument::KeyPlace IniDocument::Locate(QStringView section, QStringView key) 
 
 bool IniDocument::WriteString(const QString& rawSection, const QString& rawKey, const QString& value)
 {
-    const QStringView section = Trimmed(rawSection);
-    const QStringView key = Trimmed(rawKey);
+    const QStringView section = TrimmedName(rawSection);
+    const QStringView key = TrimmedName(rawKey);
     if (!IsWritableSection(section) || !IsWritableKey(key) || HasLineBreakOrNul(rawSection) ||
         HasLineBreakOrNul(rawKey) || HasLineBreakOrNul(value))
         return false;
