@@ -78,6 +78,24 @@ TEST(DesktopPointerWriter, AppliesTheCurrentGroupToTheDesktopSettings)
     }
 }
 
+// The user's own desktop speed and acceleration survive an apply of a
+// profile that never set them.
+TEST(DesktopPointerWriter, AFactoryProfileLeavesTheDesktopsSpeedAndAcceleration)
+{
+    ASSERT_TRUE(SchemaInstalled());
+    Desktop d;
+    g_settings_set_double(d.settings, "speed", 0.4);
+    g_settings_set_string(d.settings, "accel-profile", "flat");
+    q5::SettingsRecord r = q5::test::FullRecord();
+    q5::ResetGroup(r, q5::CurrentGroupIndex(r));
+    DesktopPointerSettingsWriter writer;
+    EXPECT_EQ(q5::WriteWindowsMouseSettings(r, writer), 1);
+    Desktop after;
+    EXPECT_DOUBLE_EQ(after.speed(), 0.4);
+    EXPECT_EQ(after.accel(), "flat");
+    EXPECT_EQ(after.doubleClick(), 550);
+}
+
 TEST(DesktopPointerWriter, ImmediateDoubleClickTimeReachesDesktopAndProgram)
 {
     int own = 0;

@@ -52,6 +52,61 @@ TEST(MouseSettings, ConversionsOfTheCurrentGroup)
     }
 }
 
+// A profile that holds the factory pointer and wheel values leaves the
+// desktop's own speed, acceleration and wheel alone; each part the profile
+// does set is written whole.
+TEST(MouseSettings, OnlyWhatTheProfileSetsReachesTheDesktop)
+{
+    const struct
+    {
+        const char* what;
+        std::uint32_t sensitivity, accel, universal, lines;
+        std::vector<const char*> written;
+    } cases[] = {
+        {"factory", 5, 0, 0, 3, {"DoubleClickSpeed"}},
+        {"own speed",
+         7,
+         0,
+         0,
+         3,
+         {"DoubleClickSpeed", "MouseSensitivity", "MouseSpeed", "MouseThreshold1", "MouseThreshold2"}},
+        {"acceleration",
+         5,
+         1,
+         0,
+         3,
+         {"DoubleClickSpeed", "MouseSensitivity", "MouseSpeed", "MouseThreshold1", "MouseThreshold2"}},
+        {"own wheel", 5, 0, 0, 5, {"DoubleClickSpeed", "WheelScrollLines"}},
+        {"page scrolling", 5, 0, 1, 3, {"DoubleClickSpeed", "WheelScrollLines"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SettingsRecord r = test::FullRecord();
+        r.Profile = 1;
+        SettingsGroup& g = r.groups[1];
+        g.MouseSensitivity = c.sensitivity;
+        g.AccelerationEnabled = c.accel;
+        g.UniversalScrollEnabled = c.universal;
+        g.WheelScrollLines = c.lines;
+        RecordingPointerSettingsWriter w;
+        EXPECT_EQ(WriteWindowsMouseSettings(r, w), 1);
+        std::vector<QString> names;
+        for (const Value& v : w.values)
+            names.push_back(v.name);
+        std::vector<QString> expected;
+        for (const char* name : c.written)
+            expected.push_back(S(name));
+        EXPECT_EQ(names, expected);
+    }
+    // A desktop key that cannot be opened is not even tried without a wheel
+    // value to write.
+    SettingsRecord factory = test::FullRecord();
+    ResetGroup(factory, CurrentGroupIndex(factory));
+    RecordingPointerSettingsWriter noDesktop;
+    noDesktop.failingKeys = {S("Control Panel\\Desktop")};
+    EXPECT_EQ(WriteWindowsMouseSettings(factory, noDesktop), 1);
+}
+
 TEST(MouseSettings, FailingKeysStopWhereTheyFail)
 {
     SettingsRecord r = test::FullRecord();

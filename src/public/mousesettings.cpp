@@ -65,15 +65,28 @@ int ImmediateDoubleClickTime(unsigned step)
 
 int WriteWindowsMouseSettings(const SettingsRecord& record, PointerSettingsWriter& writer)
 {
-    const PointerValues v = ComputePointerValues(record.groups[CurrentGroupIndex(record)]);
+    const SettingsGroup& group = record.groups[CurrentGroupIndex(record)];
+    const PointerValues v = ComputePointerValues(group);
+    // The program lets the user set only the double-click time. Speed,
+    // acceleration and the wheel are the desktop's own as long as the profile
+    // holds the factory values; writing those would undo the user's desktop
+    // settings on every apply.
+    const bool ownPointer =
+        group.MouseSensitivity != kFactoryMouseSensitivity || group.AccelerationEnabled != 0;
+    const bool ownWheel =
+        group.WheelScrollLines != kFactoryWheelScrollLines || group.UniversalScrollEnabled != 0;
     if (!writer.OpenKey(kMouseKey))
         return -1;
     writer.SetValue("DoubleClickSpeed", QString::number(v.doubleClickSpeed));
-    writer.SetValue("MouseSensitivity", QString::number(v.mouseSensitivity));
-    writer.SetValue("MouseSpeed", QString::number(v.mouseSpeed));
-    writer.SetValue("MouseThreshold1", QString::number(v.mouseThreshold1));
-    writer.SetValue("MouseThreshold2", QString::number(v.mouseThreshold2));
+    if (ownPointer) {
+        writer.SetValue("MouseSensitivity", QString::number(v.mouseSensitivity));
+        writer.SetValue("MouseSpeed", QString::number(v.mouseSpeed));
+        writer.SetValue("MouseThreshold1", QString::number(v.mouseThreshold1));
+        writer.SetValue("MouseThreshold2", QString::number(v.mouseThreshold2));
+    }
     writer.CloseKey();
+    if (!ownWheel)
+        return 1;
     if (!writer.OpenKey(kDesktopKey))
         return -1;
     writer.SetValue("WheelScrollLines", QString::number(v.wheelScrollLines));

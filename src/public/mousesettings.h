@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -111,7 +113,13 @@ PointerValues ComputePointerValues(const SettingsGroup& group);
 unsigned ClampDoubleClickStep(unsigned step);
 int ImmediateDoubleClickTime(unsigned step);
 
-// Writes the current group's values. Returns 1, or -1 when a key could not be
+// What a factory profile holds for the pointer and the wheel.
+inline constexpr std::uint32_t kFactoryMouseSensitivity = 5;
+inline constexpr std::uint32_t kFactoryWheelScrollLines = 3;
+
+// Writes the current group's double-click time, and its pointer speed and
+// acceleration, or its wheel, only where the group holds other than the
+// factory values. Returns 1, or -1 when a key could not be
 // opened (values written before that stay written).
 int WriteWindowsMouseSettings(const SettingsRecord& record, PointerSettingsWriter& writer);
 
