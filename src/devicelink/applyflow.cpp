@@ -96,10 +96,27 @@ bool ApplyFlow::ConfirmCloseAndSave(QWidget* owner)
     SettingsRecord compared = m_baseline;
     if (CompareSettings(compared, m_working) == 0)
         return true;
-    if (CWarningDlg::Show(owner, CWarningDlg::kUnsavedChanges, CWarningDlg::TwoButtons) != CWarningDlg::Ok)
+    const int answer = CWarningDlg::Ask(owner, CWarningDlg::kUnsavedChanges, CWarningDlg::TwoButtons);
+    // Escape or a closed box takes the question back: the program stays
+    // open with its changes.
+    if (answer == CWarningDlg::Dismissed)
+        return false;
+    if (answer != CWarningDlg::Ok)
         return true;
     // A save that failed has told the user; closing now would lose what
     // they just asked to keep.
+    return SaveAndSignal(owner);
+}
+
+bool ApplyFlow::ConfirmProfileLeave(QWidget* owner)
+{
+    if (!HasUnsavedChanges())
+        return true;
+    const int answer = CWarningDlg::Ask(owner, CWarningDlg::kUnsavedChanges, CWarningDlg::TwoButtons);
+    if (answer == CWarningDlg::Dismissed)
+        return false;
+    if (answer != CWarningDlg::Ok)
+        return true;
     return SaveAndSignal(owner);
 }
 

@@ -50,6 +50,12 @@ public:
     // unless the confirmed save failed and the changes would be lost.
     bool ConfirmCloseAndSave(QWidget* owner);
 
+    // Before another profile is loaded over the working record: when there
+    // are unsaved changes, asks (warning 8); Yes saves them to the current
+    // profile first, No lets them go. False when the current profile must
+    // stay: the question was taken back or the save failed.
+    bool ConfirmProfileLeave(QWidget* owner);
+
     // The working record differs from the saved one (MappingName aside):
     // loading another profile now would lose the difference.
     bool HasUnsavedChanges() const;

@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QTextLayout>
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(lcWarning, "q5.dialogs.warning", QtWarningMsg)
 
 namespace q5 {
@@ -24,6 +26,8 @@ const QString kSection = QStringLiteral("STRING_WARNING");
 constexpr int kCaptionAcknowledge = 1;
 constexpr int kCaptionConfirm = 2;
 constexpr int kCaptionCancel = 3;
+// Between the message's last line and the buttons.
+constexpr int kGapAboveButtons = 4;
 
 int SupportedKind(int kind)
 {
@@ -33,40 +37,66 @@ int SupportedKind(int kind)
     return CWarningDlg::TwoButtons;
 }
 
-// Word-wrapped from the rectangle's top-left corner and never clipped: a
-// message taller than the rectangle runs on below it, because the box
-// picture has room there and a cut-off warning is worse than a crowded one.
-// Only a line that is wider than the rectangle on its own (one very long
-// word) is cut, and it ends with an ellipsis.
-void DrawMessage(QPainter& painter, const QString& text, const QFont& font, const QRect& rect)
+// Lays the message out word-wrapped at the rectangle's width; the height it
+// takes is returned.
+qreal LayOut(QTextLayout& layout, const QFont& font, int width)
 {
-    QString laidOut = text;
-    laidOut.replace(u'\n', QChar::LineSeparator);
-    QTextLayout layout(laidOut, font);
     QTextOption option(Qt::AlignLeft);
     option.setWrapMode(QTextOption::WordWrap);
     layout.setTextOption(option);
-
+    layout.setFont(font);
     const QFontMetricsF metrics(font);
     qreal y = 0;
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(rect.width());
+        line.setLineWidth(width);
         line.setPosition(QPointF(0, y));
         y += metrics.lineSpacing();
     }
     layout.endLayout();
+    return y;
+}
 
+// Word-wrapped from the rectangle's top-left corner. A message taller than
+// the rectangle runs on below it, where the box picture has room, down to
+// `bottom` (just above the buttons) but never under them: first the font
+// shrinks, and what still does not fit is cut, its last line ending with an
+// ellipsis. A line that is wider than the rectangle on its own (one very
+// long word) is cut with an ellipsis too.
+void DrawMessage(QPainter& painter, const QString& text, const QFont& baseFont, const QRect& rect, int bottom)
+{
+    QString laidOut = text;
+    laidOut.replace(u'\n', QChar::LineSeparator);
+    const qreal room = std::max(bottom - rect.top(), 1);
+    QFont font = baseFont;
+    QTextLayout layout(laidOut);
+    qreal height = LayOut(layout, font, rect.width());
+    constexpr int kSmallestPixels = 11;
+    while (height > room && font.pixelSize() > kSmallestPixels) {
+        font.setPixelSize(font.pixelSize() - 1);
+        height = LayOut(layout, font, rect.width());
+    }
+
+    const QFontMetricsF metrics(font);
     painter.setFont(font);
     for (int i = 0; i < layout.lineCount(); ++i) {
         const QTextLine line = layout.lineAt(i);
-        if (line.naturalTextWidth() <= rect.width()) {
+        const bool lastThatFits =
+            i + 1 < layout.lineCount() && layout.lineAt(i + 1).y() + metrics.lineSpacing() > room;
+        if (line.y() + metrics.lineSpacing() > room && i > 0)
+            break;
+        if (line.naturalTextWidth() <= rect.width() && !lastThatFits) {
             line.draw(&painter, rect.topLeft());
             continue;
         }
-        const QString part = laidOut.mid(line.textStart(), line.textLength()).trimmed();
+        QString part = laidOut.mid(line.textStart(), line.textLength()).trimmed();
+        // The rest of the message is cut here: the ellipsis says so.
+        if (lastThatFits)
+            part += QChar(0x2026);
         const QString elided = metrics.elidedText(part, Qt::ElideRight, rect.width());
         painter.drawText(QPointF(rect.left(), rect.top() + line.y() + line.ascent()), elided);
+        if (lastThatFits)
+            break;
     }
 }
 
@@ -78,7 +108,7 @@ ScriptedWarnings*& ActiveScript()
 
 } // namespace
 
-CWarningDlg::CWarningDlg(QWidget* parent, int message, int kind)
+CWarningDlg::CWarningDlg(QWidget* parent, int message, int kind, const QString& argument)
     : CSkinWindow(QStringLiteral("skin_warn"), parent), m_message(message), m_kind(SupportedKind(kind)),
       m_font(SkinFont(kFaceBold, 16))
 {
@@ -110,6 +140,8 @@ CWarningDlg::CWarningDlg(QWidget* parent, int message, int kind)
             button->installEventFilter(this);
 
     m_text = String(kSection, m_message);
+    if (!argument.isNull())
+        m_text.replace(QStringLiteral("%1"), argument);
     if (m_text.isEmpty())
         qCWarning(lcWarning) << "the string table has no warning" << m_message;
     else
@@ -117,16 +149,21 @@ CWarningDlg::CWarningDlg(QWidget* parent, int message, int kind)
     FinishSkin();
 }
 
-int CWarningDlg::Show(QWidget* parent, int message, int kind)
+int CWarningDlg::Show(QWidget* parent, int message, int kind, const QString& argument)
+{
+    return Ask(parent, message, kind, argument) == Ok ? Ok : Cancel;
+}
+
+int CWarningDlg::Ask(QWidget* parent, int message, int kind, const QString& argument)
 {
     if (ScriptedWarnings* script = ScriptedWarnings::Active())
-        return script->Answer(message, kind);
+        return script->Answer(message, kind, argument);
     // On the heap: whatever closes the parent during the nested loop also
     // deletes its children, and a box on the stack would be deleted twice.
-    QPointer<CWarningDlg> box = new CWarningDlg(parent, message, kind);
+    QPointer<CWarningDlg> box = new CWarningDlg(parent, message, kind, argument);
     const int result = box->exec();
     delete box.data();
-    return result == Ok ? Ok : Cancel;
+    return result == Ok || result == Cancel ? result : Dismissed;
 }
 
 void CWarningDlg::paintEvent(QPaintEvent* event)
@@ -137,7 +174,12 @@ void CWarningDlg::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setPen(ColorFromRef(SkinPalette::kWhite));
-    DrawMessage(painter, m_text, m_font, TextRect());
+    // Below the rectangle the text may use the picture down to the buttons.
+    int bottom = height();
+    for (const CBitmapBtn* button : {m_first, m_second})
+        if (button)
+            bottom = std::min(bottom, button->y() - kGapAboveButtons);
+    DrawMessage(painter, m_text, m_font, TextRect(), bottom);
 }
 
 bool CWarningDlg::HandleKey(QKeyEvent* event)
@@ -148,7 +190,7 @@ bool CWarningDlg::HandleKey(QKeyEvent* event)
         done(Ok);
         return true;
     case Qt::Key_Escape:
-        done(Cancel);
+        done(Dismissed);
         return true;
     default:
         return false;
@@ -192,14 +234,14 @@ ScriptedWarnings* ScriptedWarnings::Active()
     return ActiveScript();
 }
 
-int ScriptedWarnings::Answer(int message, int kind)
+int ScriptedWarnings::Answer(int message, int kind, const QString& argument)
 {
-    m_requests.push_back({message, kind});
+    m_requests.push_back({message, kind, argument});
     if (m_answers.empty())
         return CWarningDlg::Cancel;
     const int answer = m_answers.front();
     m_answers.pop_front();
-    return answer == CWarningDlg::Ok ? CWarningDlg::Ok : CWarningDlg::Cancel;
+    return answer == CWarningDlg::Ok || answer == CWarningDlg::Dismissed ? answer : CWarningDlg::Cancel;
 }
 
 } // namespace q5

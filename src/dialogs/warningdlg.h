@@ -26,7 +26,10 @@ public:
     enum Result
     {
         Ok = 1,
-        Cancel = 2
+        Cancel = 2,
+        // Escape, or the box closed by the window manager: the question is
+        // taken back rather than answered. Only Ask tells it from Cancel.
+        Dismissed = 3
     };
     enum Kind
     {
@@ -41,12 +44,16 @@ public:
     static constexpr int kNotSaved = 19;
 
     // Kinds other than 1 and 2 have no skin; they are shown as kind 2.
-    CWarningDlg(QWidget* parent, int message, int kind);
+    CWarningDlg(QWidget* parent, int message, int kind, const QString& argument = QString());
 
     // Runs the box modally and returns Ok or Cancel (closing it any other
     // way counts as Cancel). While a ScriptedWarnings lives, no window opens
     // and the script answers instead.
-    static int Show(QWidget* parent, int message, int kind);
+    // `argument`, when given, takes the place of "%1" in the message.
+    static int Show(QWidget* parent, int message, int kind, const QString& argument = QString());
+    // The same, but returns Dismissed when the user neither confirmed nor
+    // declined, for questions whose "no" throws work away.
+    static int Ask(QWidget* parent, int message, int kind, const QString& argument = QString());
 
     int message() const { return m_message; }
     int kind() const { return m_kind; }
@@ -54,12 +61,13 @@ public:
     const QFont& messageFont() const { return m_font; }
 
     // Where the message is laid out, the same for every skin. Lines the
-    // rectangle cannot hold are drawn below it rather than cut off.
+    // rectangle cannot hold are drawn below it, down to the buttons; a
+    // message taller still is drawn smaller, then cut with an ellipsis.
     static QRect TextRect() { return QRect(73, 29, 300 - 73, 113 - 29); }
 
 public slots:
     void accept() override { done(Ok); }
-    void reject() override { done(Cancel); }
+    void reject() override { done(Dismissed); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -87,6 +95,7 @@ public:
     {
         int message;
         int kind;
+        QString argument = QString();
         bool operator==(const Request&) const = default;
     };
 
@@ -95,7 +104,8 @@ public:
     ScriptedWarnings(const ScriptedWarnings&) = delete;
     ScriptedWarnings& operator=(const ScriptedWarnings&) = delete;
 
-    // CWarningDlg::Ok or CWarningDlg::Cancel.
+    // CWarningDlg::Ok, CWarningDlg::Cancel or CWarningDlg::Dismissed (which
+    // Show reports as Cancel).
     void QueueAnswer(int answer) { m_answers.push_back(answer); }
     const std::vector<Request>& requests() const { return m_requests; }
     // The message numbers asked, in order.
@@ -104,7 +114,7 @@ public:
 
     // The script in force, or null.
     static ScriptedWarnings* Active();
-    int Answer(int message, int kind);
+    int Answer(int message, int kind, const QString& argument = QString());
 
 private:
     std::deque<int> m_answers;

@@ -5,6 +5,7 @@
 #include "skin/bitmapbtn.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QMouseEvent>
@@ -49,7 +50,14 @@ CSingleKey::CSingleKey(bool keysCanBeCaptured)
     m_keyName->SetTextRect(m_keyName->rect());
     m_prompt = AddButton(kPositions, kPrompt);
     m_prompt->SetCaption(String(kStrings, m_keysCanBeCaptured ? kPrompt : kNoCapturePrompt), 0, 1);
-    m_prompt->SetFontSize(17);
+    // The hint says how to confirm, which takes more words than the box was
+    // drawn for: the font shrinks until the line fits.
+    int promptSize = 17;
+    m_prompt->SetFontSize(promptSize);
+    while (promptSize > 10 &&
+           QFontMetrics(m_prompt->CaptionFont()).horizontalAdvance(m_prompt->GetCaption()) >
+               m_prompt->width())
+        m_prompt->SetFontSize(--promptSize);
     // Nothing could be captured, so there is nothing to accept.
     m_ok->setEnabled(m_keysCanBeCaptured);
 
@@ -131,8 +139,14 @@ bool CSingleKey::HandleKey(QEvent* event)
         done(Ok);
         return true;
     case Qt::Key_Escape:
-        qCDebug(lcSingleKey) << "Escape pressed: the key capture is cancelled";
-        done(Cancel);
+        // Escape is a key one may assign, as in games; the hook reports it
+        // and Cancel is the way out. Without a hook nothing can be captured,
+        // so it cancels.
+        if (!m_keysCanBeCaptured) {
+            done(Cancel);
+            return true;
+        }
+        qCDebug(lcSingleKey) << "Escape pressed: captured like any other key";
         return true;
     default:
         return false;

@@ -21,7 +21,7 @@ inline constexpr std::uint32_t WM_SINGLEKEY_SHOW = 9538;
 // The small modal window that waits for one key. It reads no keyboard state
 // of its own for the key: the owner of the key hook translates the hook's
 // reports and tells it, by WM_SINGLEKEY_SHOW, which key to show. Enter or OK
-// accepts, Escape or Cancel abandons.
+// accepts, Cancel abandons; Escape is captured like any other key.
 class CSingleKey : public CSkinWindow
 {
     Q_OBJECT

@@ -102,6 +102,7 @@ public:
     void SetTextColors(ColorRef text, ColorRef hoverText);
     // Cell height of the caption font, as the skins give it.
     void SetFontSize(int height);
+    const QFont& CaptionFont() const { return m_font; }
     // Bold face, one unit larger.
     void SetBold(bool bold);
     void SetFillBackground(bool fill) { m_fillBackground = fill; }

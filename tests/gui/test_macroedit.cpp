@@ -268,12 +268,29 @@ TEST_F(MacroEditTest, InsertKeyCapturesTheKeyThroughTheSingleKeyDialog)
                                                      "Space Bar       50 MS", "Space Bar"}));
     EXPECT_EQ(m_buffer.entries[4].code, 0x57);
 
+    // Escape is captured like any other key (that it ends nothing while a
+    // hook runs is the dialog's own test).
+    ScriptedSingleKey escape([&](CSingleKey& dialog) {
+        Key(0x1B, kPress, 9100);
+        QCoreApplication::sendPostedEvents(&dialog, platform::WindowMessageEvent::EventType());
+        shown = dialog.KeyName();
+        return int(CSingleKey::Ok);
+    });
+    editor.list()->clearSelection();
+    editor.list()->item(3)->setSelected(true);
+    Click(CMacroEdit::kInsertKey);
+    EXPECT_EQ(shown, KeyNameOf(VkToKeyNumber(0x1B)));
+    ASSERT_EQ(editor.list()->count(), 6);
+    for (int row : {4, 5})
+        EXPECT_TRUE(editor.list()->item(row)->text().startsWith(shown))
+            << editor.list()->item(row)->text().toStdString();
+
     // OK without a key reported inserts nothing.
     ScriptedSingleKey noKey([](CSingleKey&) { return int(CSingleKey::Ok); });
     editor.list()->clearSelection();
     editor.list()->item(0)->setSelected(true);
     Click(CMacroEdit::kInsertKey);
-    EXPECT_EQ(editor.list()->count(), 4);
+    EXPECT_EQ(editor.list()->count(), 6);
 }
 
 TEST_F(MacroEditTest, InsertKeyWithoutRoomWarnsBeforeAskingForTheKey)
@@ -302,7 +319,7 @@ TEST_F(MacroEditTest, FieldsAreCapped)
     EXPECT_TRUE(test::WaitFor([&] { return editor.repeatField()->text() == QStringLiteral("32767"); }));
 }
 
-TEST_F(MacroEditTest, EnterNeitherSavesNorClosesAndEscapeCancels)
+TEST_F(MacroEditTest, EnterNeitherSavesNorClosesAndEscapeIsTheCloseButton)
 {
     CMacroEdit& editor = Open(true, QStringLiteral("Keep"));
     Record({{0x41, kPress}, {0x41, kRelease}});
@@ -313,10 +330,60 @@ TEST_F(MacroEditTest, EnterNeitherSavesNorClosesAndEscapeCancels)
     }
     EXPECT_TRUE(editor.isVisible());
     EXPECT_FALSE(QFile::exists(MacroFile(QStringLiteral("Keep"))));
+
+    // A changed macro: Escape asks as Close does, and Escape at the question
+    // takes it back.
+    m_warnings.QueueAnswer(CWarningDlg::Dismissed);
+    SendKey(editor.nameField(), Qt::Key_Escape);
+    EXPECT_EQ(m_warnings.messages(), std::vector<int>{CWarningDlg::kUnsavedChanges});
+    EXPECT_TRUE(editor.isVisible());
+    EXPECT_EQ(ListTexts().size(), 2u) << "the recording is kept";
+
+    // Declined: closed without saving.
+    m_warnings.QueueAnswer(CWarningDlg::Cancel);
     SendKey(editor.nameField(), Qt::Key_Escape);
     EXPECT_FALSE(editor.isVisible());
     EXPECT_EQ(editor.result(), CMacroEdit::Cancel);
     EXPECT_FALSE(QFile::exists(MacroFile(QStringLiteral("Keep"))));
+
+    // Confirmed: saved under the name field, as Close does.
+    CMacroEdit& again = Open(true, QStringLiteral("Keep"));
+    Record({{0x41, kPress}, {0x41, kRelease}});
+    m_warnings.QueueAnswer(CWarningDlg::Ok);
+    SendKey(&again, Qt::Key_Escape);
+    EXPECT_FALSE(again.isVisible());
+    EXPECT_EQ(again.result(), CMacroEdit::Ok);
+    EXPECT_TRUE(QFile::exists(MacroFile(QStringLiteral("Keep"))));
+
+    // Unchanged: cancelled without a question.
+    const std::size_t asked = m_warnings.messages().size();
+    CMacroEdit& unchanged = Open(false, QStringLiteral("Keep"));
+    SendKey(&unchanged, Qt::Key_Escape);
+    EXPECT_FALSE(unchanged.isVisible());
+    EXPECT_EQ(unchanged.result(), CMacroEdit::Cancel);
+    EXPECT_EQ(m_warnings.messages().size(), asked);
+}
+
+TEST_F(MacroEditTest, EscapeWhileRecordingIsRecordedAndClosesNothing)
+{
+    CMacroEdit& editor = Open(true, QStringLiteral("Esc"));
+    Click(CMacroEdit::kRecord);
+    // The key event reaches the window as the hook reports the same key.
+    for (QWidget* target : std::initializer_list<QWidget*>{editor.list(), editor.nameField(), &editor})
+        SendKey(target, Qt::Key_Escape);
+    Key(0x1B, kPress, 1100);
+    Key(0x1B, kRelease, 1200);
+    EXPECT_TRUE(editor.isVisible());
+    EXPECT_TRUE(m_warnings.messages().empty());
+    Click(CMacroEdit::kStop);
+    const std::vector<std::string> rows = ListTexts();
+    ASSERT_EQ(rows.size(), 2u);
+    const std::string esc = KeyNameOf(VkToKeyNumber(0x1B)).toStdString();
+    EXPECT_NE(rows[0].find(esc), std::string::npos) << rows[0];
+    EXPECT_NE(rows[1].find(esc), std::string::npos) << rows[1];
+    Click(CMacroEdit::kOk);
+    EXPECT_EQ(editor.result(), CMacroEdit::Ok);
+    EXPECT_TRUE(QFile::exists(MacroFile(QStringLiteral("Esc"))));
 }
 
 TEST_F(MacroEditTest, SaveRefusesAnUnbalancedMacroButCloseSavesIt)

@@ -11,6 +11,7 @@
 #include "skin/skinwindow.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTemporaryDir>
@@ -116,7 +117,7 @@ TEST_F(SingleKeyTest, IsBuiltFromItsSkinAtTheScreenCorner)
         {1, QRect(138, 110, 72, 26), QStringLiteral("OK"), 0},
         {2, QRect(216, 110, 72, 26), QStringLiteral("Cancel"), 0},
         {3, QRect(40, 50, 220, 48), QString(), 0},
-        {4, QRect(12, 7, 276, 28), QStringLiteral("Press the key to assign"), 1},
+        {4, QRect(12, 7, 276, 28), QStringLiteral("Press a key, then OK. Enter assigns Enter."), 1},
     };
     for (const Expected& e : controls) {
         SCOPED_TRACE(e.number);
@@ -193,6 +194,9 @@ TEST_F(SingleKeyTest, WithoutAKeyHookItSaysNoKeyCanBeCaptured)
     EXPECT_FALSE(Control(dialog, 1)->isEnabled()) << "nothing to accept";
     EXPECT_TRUE(Control(dialog, 2)->isEnabled());
 
+    // Escape cancels when no key can be captured.
+    EXPECT_EQ(RunWith([](CSingleKey& running) { SendKey(&running, Qt::Key_Escape); }, false),
+              CSingleKey::Cancel);
     // Enter cannot accept a key that never came; it ends like Cancel.
     const int result = RunWith(
         [](CSingleKey& running) {
@@ -203,7 +207,10 @@ TEST_F(SingleKeyTest, WithoutAKeyHookItSaysNoKeyCanBeCaptured)
     EXPECT_EQ(result, CSingleKey::Cancel);
 
     CSingleKey usual;
-    EXPECT_EQ(usual.PromptText(), QStringLiteral("Press the key to assign"));
+    // The hint says how to confirm, and fits its line.
+    EXPECT_EQ(usual.PromptText(), QStringLiteral("Press a key, then OK. Enter assigns Enter."));
+    CBitmapBtn* prompt = Control(usual, 4);
+    EXPECT_LE(QFontMetrics(prompt->CaptionFont()).horizontalAdvance(prompt->GetCaption()), prompt->width());
     EXPECT_TRUE(Control(usual, 1)->isEnabled());
 }
 
@@ -221,9 +228,21 @@ TEST_F(SingleKeyTest, EndsWithOkOrCancel)
         {"Enter", [](CSingleKey& d) { SendKey(&d, Qt::Key_Return); }, CSingleKey::Ok},
         {"keypad Enter", [](CSingleKey& d) { SendKey(&d, Qt::Key_Enter, Qt::KeypadModifier); },
          CSingleKey::Ok},
-        {"Escape", [](CSingleKey& d) { SendKey(&d, Qt::Key_Escape); }, CSingleKey::Cancel},
+        // Escape is a key one may assign: it ends nothing, and OK takes it.
+        {"Escape, then OK",
+         [](CSingleKey& d) {
+             SendKey(&d, Qt::Key_Escape);
+             EXPECT_NE(CSingleKey::Find(), nullptr) << "Escape ended the dialog";
+             Control(d, 1)->click();
+         },
+         CSingleKey::Ok},
         {"Enter at a button", [](CSingleKey& d) { SendKey(Control(d, 2), Qt::Key_Return); }, CSingleKey::Ok},
-        {"Escape at a button", [](CSingleKey& d) { SendKey(Control(d, 1), Qt::Key_Escape); },
+        {"Escape at a button, then Cancel",
+         [](CSingleKey& d) {
+             SendKey(Control(d, 1), Qt::Key_Escape);
+             EXPECT_NE(CSingleKey::Find(), nullptr) << "Escape ended the dialog";
+             Control(d, 2)->click();
+         },
          CSingleKey::Cancel},
         {"closed by the window system", [](CSingleKey& d) { d.close(); }, CSingleKey::Cancel},
         {"other keys, then Cancel",

@@ -41,7 +41,7 @@ class WarningDlgTest : public test::ScopedBuiltSkinTest
 protected:
     // Runs Show with `act` applied to the open box; returns Show's result.
     static int ShowAndAct(QWidget* parent, int message, int kind,
-                          const std::function<void(CWarningDlg&)>& act)
+                          const std::function<void(CWarningDlg&)>& act, bool ask = false)
     {
         bool acted = false;
         QTimer::singleShot(0, [&] {
@@ -55,7 +55,8 @@ protected:
             if (box->isVisible())
                 box->done(0);
         });
-        const int result = CWarningDlg::Show(parent, message, kind);
+        const int result =
+            ask ? CWarningDlg::Ask(parent, message, kind) : CWarningDlg::Show(parent, message, kind);
         EXPECT_TRUE(acted);
         return result;
     }
@@ -176,24 +177,31 @@ TEST_F(WarningDlgTest, ButtonsKeysAndClosingGiveOkOrCancel)
         int kind;
         std::function<void(CWarningDlg&)> act;
         int expected;
+        // What Ask tells apart: a question taken back is not a "no".
+        int asked;
     };
     const Case cases[] = {
-        {"kind 1 OK button", 1, click("BUTTONPOS_1_1"), CWarningDlg::Ok},
-        {"kind 1 Enter", 1, key(Qt::Key_Return), CWarningDlg::Ok},
-        {"kind 1 keypad Enter", 1, key(Qt::Key_Enter), CWarningDlg::Ok},
-        {"kind 1 Escape", 1, key(Qt::Key_Escape), CWarningDlg::Cancel},
-        {"kind 2 first button", 2, click("BUTTONPOS_2_1"), CWarningDlg::Ok},
-        {"kind 2 second button", 2, click("BUTTONPOS_2_2"), CWarningDlg::Cancel},
-        {"kind 2 Enter", 2, key(Qt::Key_Return), CWarningDlg::Ok},
-        {"kind 2 Escape", 2, key(Qt::Key_Escape), CWarningDlg::Cancel},
-        {"kind 2 Escape to a pressed button", 2, keyToButton(Qt::Key_Escape), CWarningDlg::Cancel},
-        {"kind 2 Enter to a pressed button", 2, keyToButton(Qt::Key_Return), CWarningDlg::Ok},
-        {"kind 2 closed by the window system", 2, [](CWarningDlg& box) { box.close(); }, CWarningDlg::Cancel},
-        {"kind 1 ended some other way", 1, [](CWarningDlg& box) { box.done(0); }, CWarningDlg::Cancel},
+        {"kind 1 OK button", 1, click("BUTTONPOS_1_1"), CWarningDlg::Ok, CWarningDlg::Ok},
+        {"kind 1 Enter", 1, key(Qt::Key_Return), CWarningDlg::Ok, CWarningDlg::Ok},
+        {"kind 1 keypad Enter", 1, key(Qt::Key_Enter), CWarningDlg::Ok, CWarningDlg::Ok},
+        {"kind 1 Escape", 1, key(Qt::Key_Escape), CWarningDlg::Cancel, CWarningDlg::Dismissed},
+        {"kind 2 first button", 2, click("BUTTONPOS_2_1"), CWarningDlg::Ok, CWarningDlg::Ok},
+        {"kind 2 second button", 2, click("BUTTONPOS_2_2"), CWarningDlg::Cancel, CWarningDlg::Cancel},
+        {"kind 2 Enter", 2, key(Qt::Key_Return), CWarningDlg::Ok, CWarningDlg::Ok},
+        {"kind 2 Escape", 2, key(Qt::Key_Escape), CWarningDlg::Cancel, CWarningDlg::Dismissed},
+        {"kind 2 Escape to a pressed button", 2, keyToButton(Qt::Key_Escape), CWarningDlg::Cancel,
+         CWarningDlg::Dismissed},
+        {"kind 2 Enter to a pressed button", 2, keyToButton(Qt::Key_Return), CWarningDlg::Ok,
+         CWarningDlg::Ok},
+        {"kind 2 closed by the window system", 2, [](CWarningDlg& box) { box.close(); }, CWarningDlg::Cancel,
+         CWarningDlg::Dismissed},
+        {"kind 1 ended some other way", 1, [](CWarningDlg& box) { box.done(0); }, CWarningDlg::Cancel,
+         CWarningDlg::Dismissed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(ShowAndAct(nullptr, 8, c.kind, c.act), c.expected);
+        EXPECT_EQ(ShowAndAct(nullptr, 8, c.kind, c.act, true), c.asked);
     }
 }
 
@@ -297,7 +305,9 @@ protected:
                       "4=This warning goes on and on, far longer than any the skin author wrote, so that "
                       "its lines cannot all fit into the rectangle the box reserves for its text and the "
                       "last ones must run on below it over the empty part of the picture.\n"
-                      "5=Short Wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww\n");
+                      "5=Short Wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww\n"
+                      "6=" +
+                      QByteArray("Far too many words for any box. ").repeated(20) + "\n");
         strings.close();
         SetSkinProgramFolder(m_folder.path());
     }
@@ -319,6 +329,21 @@ TEST_F(WarningTextFixtureTest, TallMessageIsNotClipped)
     const int lastHeight = lines.back().second - lines.back().first;
     EXPECT_GE(lastHeight, firstHeight - 4) << "and is drawn whole";
     EXPECT_LE(InkBounds(shown, blank).right(), CWarningDlg::TextRect().right()) << "wrapped at the width";
+}
+
+// A message longer than the box can hold at all stays inside it: smaller,
+// then cut, and never under the buttons.
+TEST_F(WarningTextFixtureTest, AMessageTooLongForTheBoxStaysAboveTheButtons)
+{
+    CWarningDlg empty(nullptr, 9999, 1);
+    CWarningDlg box(nullptr, 6, 1);
+    const QImage shown = Render(box);
+    const QImage blank = Render(empty);
+    const QRect ink = InkBounds(shown, blank);
+    ASSERT_TRUE(ink.isValid());
+    EXPECT_LT(ink.bottom(), box.findChild<CBitmapBtn*>(QStringLiteral("BUTTONPOS_1_1"))->y());
+    EXPECT_LE(ink.right(), CWarningDlg::TextRect().right());
+    EXPECT_GE(InkLines(shown, blank).size(), 5u) << "the room there is, used";
 }
 
 TEST_F(WarningTextFixtureTest, OneWordWiderThanTheRectangleIsCutWithAnEllipsis)

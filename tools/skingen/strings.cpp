@@ -113,7 +113,7 @@ std::vector<StringSection> BuildTable()
                      {
                          {1, QStringLiteral("OK")},
                          {2, QStringLiteral("Cancel")},
-                         {4, QStringLiteral("Press the key to assign")},
+                         {4, QStringLiteral("Press a key, then OK. Enter assigns Enter.")},
                          {5, QStringLiteral("No keys can be captured")},
                      }});
 
@@ -200,6 +200,9 @@ std::vector<StringSection> BuildTable()
                                  "Remove some links first.")},
              {29, QStringLiteral("The macro is given to the button, but a long pause in it was shortened: "
                                  "the mouse has no room left for it beside the macro's key events.")},
+             {30, QStringLiteral("This file is not a profile. Nothing was imported.")},
+             {31, QStringLiteral("Buttons that use this macro: %1. Delete it anyway? Those buttons go back "
+                                 "to their factory functions.")},
          }});
 
     // Every code a menu offers or a label can show. The headers name their

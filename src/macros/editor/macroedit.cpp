@@ -281,7 +281,11 @@ bool CMacroEdit::HandleKey(QEvent* event)
         // Enter must not end the window.
         return true;
     case Qt::Key_Escape:
-        done(Cancel);
+        // While recording, Escape is a key of the macro like any other: the
+        // hook records it and the window stays. Otherwise it is the Close
+        // button, so a recording is never thrown away without a question.
+        if (!m_recorder.recording())
+            OnClose();
         return true;
     default:
         return false;
@@ -550,6 +554,8 @@ CMacroEdit::SaveOutcome CMacroEdit::SaveUnder(const QString& name)
     m_repeatTime = properties.RepeatTime;
     if (m_newMacro)
         m_savedNames.insert(name);
+    if (!m_writtenNames.contains(name))
+        m_writtenNames << name;
     if (!SaveMacroNames(m_names, m_folder)) {
         qCWarning(lcMacroEdit) << "the macro list could not be written";
         CWarningDlg::Show(this, kWarnMacroNotWritten, CWarningDlg::OneButton);
@@ -594,7 +600,11 @@ void CMacroEdit::OnClose()
         done(Cancel);
         return;
     }
-    if (CWarningDlg::Show(this, CWarningDlg::kUnsavedChanges, CWarningDlg::TwoButtons) != CWarningDlg::Ok) {
+    const int answer = CWarningDlg::Ask(this, CWarningDlg::kUnsavedChanges, CWarningDlg::TwoButtons);
+    // Escape at the question takes it back: the editor stays with the macro.
+    if (answer == CWarningDlg::Dismissed)
+        return;
+    if (answer != CWarningDlg::Ok) {
         done(Cancel);
         return;
     }

@@ -14,6 +14,7 @@
 #include <QPoint>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -127,6 +128,9 @@ public:
 
     bool isModified() const { return m_modified; }
     bool isNewMacro() const { return m_newMacro; }
+    // Every name a macro was saved under in this run, in order; the buttons
+    // that carry those macros take the saved events.
+    const QStringList& writtenNames() const { return m_writtenNames; }
     bool isRecording() const { return m_recorder.recording(); }
     int repeatType() const { return m_repeatType; }
     const MacroRows& rows() const { return m_rows; }
@@ -206,6 +210,7 @@ private:
     int m_repeatType = 2;
     int m_repeatTime = 1;
     bool m_modified = false;
+    QStringList m_writtenNames;
     bool m_initialised = false;
     // Names this run has saved a new macro under: saving again under one of
     // them overwrites what this run wrote instead of being refused.
