@@ -150,6 +150,9 @@ bool CProfileMenu::Report(ProfileStore::Outcome outcome)
     case Outcome::NotWritten:
         message = kWarnProfileNotWritten;
         break;
+    case Outcome::NotAProfile:
+        message = kWarnNotAProfile;
+        break;
     }
     CWarningDlg::Show(this, message, CWarningDlg::OneButton);
     return false;
@@ -160,6 +163,8 @@ void CProfileMenu::OnNewProfile()
     CloseContextMenu();
     // The owner may close the menu while the dialog runs.
     QPointer<CProfileMenu> self(this);
+    if (!MayLeaveCurrent() || !self)
+        return;
     const QString path =
         m_fileDialogs.SaveFile(QStringLiteral("New profile"), m_store.data().profilesDir(), kProfileFilter);
     if (path.isEmpty() || !self)
@@ -176,6 +181,8 @@ void CProfileMenu::OnImportProfile()
     CloseContextMenu();
     // The owner may close the menu while the dialog runs.
     QPointer<CProfileMenu> self(this);
+    if (!MayLeaveCurrent() || !self)
+        return;
     const QString path = m_fileDialogs.OpenFile(QStringLiteral("Import profile"),
                                                 m_store.data().profilesDir(), kProfileFilter);
     if (path.isEmpty() || !self)
@@ -243,9 +250,21 @@ void CProfileMenu::OnListSelection()
     MakeCurrent(index);
 }
 
+bool CProfileMenu::MayLeaveCurrent()
+{
+    return !m_leaveCheck || m_leaveCheck();
+}
+
 void CProfileMenu::MakeCurrent(int index)
 {
     const QString name = m_store.names()[index];
+    // The owner may close the menu while it asks.
+    QPointer<CProfileMenu> self(this);
+    if (!MayLeaveCurrent() || !self) {
+        if (self)
+            m_list->setCurrentRow(m_store.names().indexOf(m_store.CurrentProfile()));
+        return;
+    }
     if (!m_store.SetCurrentProfile(name)) {
         Report(ProfileStore::Outcome::NotWritten);
         return;
@@ -276,13 +295,13 @@ void CProfileMenu::keyPressEvent(QKeyEvent* event)
 void CProfileMenu::OnListRightClick(platform::WParam index, platform::LParam)
 {
     m_rightClicked = int(index);
-    // A second right click closes the menu. The menu, a pop-up, has already
-    // hidden itself on that click's press; what is left is to delete it
-    // rather than open another.
-    if (m_contextMenu) {
-        CloseContextMenu();
+    // A second right click while the menu shows only closes it. A menu that
+    // a click elsewhere already hid (a pop-up takes that click for itself) is
+    // merely hidden: it goes, and this click opens a new one.
+    const bool wasOpen = m_contextMenu && m_contextMenu->isVisible();
+    CloseContextMenu();
+    if (wasOpen)
         return;
-    }
     const QPoint at = QCursor::pos();
     auto* menu = new CEditMenuDialog(this);
     menu->SetPosition(at.x(), at.y());

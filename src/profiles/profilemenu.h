@@ -11,6 +11,8 @@
 #include <QPointer>
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 namespace q5 {
 
@@ -32,6 +34,7 @@ inline constexpr int kWarnConfirmDeleteProfile = 9;
 inline constexpr int kWarnNameTaken = 13;
 inline constexpr int kWarnNotAFileName = 18;
 inline constexpr int kWarnProfileNotWritten = 22;
+inline constexpr int kWarnNotAProfile = 30;
 
 // The drop-down under the main window's profile button: the stored profiles
 // by name, "New", "Import" and "Programs…" buttons, and on a right click the edit menu to
@@ -61,6 +64,11 @@ public:
     CProfileMenu(QWidget* owner, QStringList& names, const DataFolders& folders,
                  platform::FileDialogs& fileDialogs);
     ~CProfileMenu() override;
+
+    // Asked before another profile is made current (chosen, created or
+    // imported): false keeps the current one, so that the owner can ask about
+    // changes it has not applied yet.
+    void SetLeaveCheck(std::function<bool()> check) { m_leaveCheck = std::move(check); }
 
     // Screen position of the top-left corner; before Create().
     void SetPosition(int x, int y) { m_position = QPoint(x, y); }
@@ -98,6 +106,7 @@ private:
     // A rename the list committed and this menu has not yet carried out.
     bool RenamePending() const;
     void CarryOutRename();
+    bool MayLeaveCurrent();
 
     // Window messages.
     void OnListRightClick(platform::WParam index, platform::LParam);
@@ -105,6 +114,7 @@ private:
     void OnRenameCommitted(platform::WParam, platform::LParam);
 
     QWidget* m_owner;
+    std::function<bool()> m_leaveCheck;
     ProfileStore m_store;
     platform::FileDialogs& m_fileDialogs;
     platform::WindowTimers m_timers;

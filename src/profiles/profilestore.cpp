@@ -3,6 +3,7 @@
 #include "public/applinks.h"
 #include "public/atomicfile.h"
 #include "public/inifile.h"
+#include "public/profilefile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -133,6 +134,13 @@ ProfileStore::Outcome ProfileStore::Import(const QString& chosenPath)
     const CopyResult copy = CopyIntoDataFolder(chosenPath, target);
     switch (copy) {
     case CopyResult::Copied:
+        // Checked on the copy: the chosen file may be anything, and only the
+        // copy is known to be a regular file of sensible size.
+        if (!HoldsProfileKeys(CIniFile(target).Snapshot())) {
+            qCInfo(lcProfileStore) << chosenPath << "holds none of a profile's keys; not imported";
+            QFile::remove(target);
+            return Outcome::NotAProfile;
+        }
         break;
     case CopyResult::TargetExists:
         qCInfo(lcProfileStore) << "import of" << chosenPath << "keeps the existing file" << target;

@@ -26,6 +26,7 @@ public:
         NotAFileName,   // the name would leave its folder, or is empty
         CurrentProfile, // the profile in use cannot be renamed or deleted
         NotWritten,     // a file could not be written or removed; nothing changed
+        NotAProfile,    // an imported file holds none of a profile's keys; nothing changed
     };
 
     ProfileStore(QStringList& names, DataFolders folders);

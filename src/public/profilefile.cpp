@@ -213,17 +213,38 @@ bool ExportMapping(const SettingsGroup& group, int /*groupIndex*/, const QString
     });
 }
 
-bool HoldsMappingKeys(const IniDocument& doc)
+namespace {
+
+bool HoldsGroupKeys(const IniDocument& doc, const GroupPlace& place)
 {
-    const GroupPlace place = MappingGroup();
     const auto has = [&](const QString& key) { return doc.HasKey(place.section, key); };
     for (const IntKey& k : kGroupKeysBeforeName)
         if (has(Key(k.name)))
             return true;
     if (has(Key(kDpiStageNum.name)) || has(QStringLiteral("DPIStageValue")))
         return true;
+    if (place.withName && has(QStringLiteral("MappingName")))
+        return true;
     for (int n = 1; n <= kButtonCount; ++n)
         if (has(ButtonSection(place.buttonGroup, n)))
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool HoldsMappingKeys(const IniDocument& doc)
+{
+    return HoldsGroupKeys(doc, MappingGroup());
+}
+
+bool HoldsProfileKeys(const IniDocument& doc)
+{
+    for (const char16_t* key : {u"Profile", u"TrayEnabled", u"MouseButtons", u"PollingRate"})
+        if (doc.HasKey(kSetting, QString::fromUtf16(key)))
+            return true;
+    for (int g = 0; g < kGroupCount; ++g)
+        if (HoldsGroupKeys(doc, ProfileGroup(g)))
             return true;
     return false;
 }

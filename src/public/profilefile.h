@@ -39,6 +39,9 @@ bool ExportMapping(const SettingsGroup& group, int groupIndex, const QString& pa
 bool ImportMapping(SettingsGroup& group, int groupIndex, const QString& path);
 // Whether the document's "GROUP" section holds at least one mapping key.
 bool HoldsMappingKeys(const IniDocument& doc);
+// Whether the document holds at least one key a profile file has. Any other
+// file would load as a profile of defaults with every LED off.
+bool HoldsProfileKeys(const IniDocument& doc);
 
 // The document-level halves, shared with tools that show a record as text.
 void WriteProfileKeys(IniDocument& doc, const SettingsRecord& record);

@@ -2,6 +2,7 @@
 // with real profile files, scripted file dialogs and warnings: choosing,
 // creating, importing, renaming, deleting and copying profiles; and the main
 // window's profile button and reload.
+#include "devicelink/dlgloading.h"
 #include "dialogs/warningdlg.h"
 #include "gui/guitest.h"
 #include "mainwindow/editmenu.h"
@@ -270,6 +271,15 @@ TEST_F(ProfileMenuTest, ARightClickSelectsAndOpensTheEditMenuAndASecondOneCloses
     LeftClick(1);
     ASSERT_TRUE(WaitFor([&] { return Chosen().size() == 1; }));
     EXPECT_EQ(Current(), S("Game"));
+
+    // Closed by a click elsewhere, which the pop-up keeps for itself, it is
+    // only hidden: the next right click opens a new one.
+    ASSERT_NE(RightClick(2), nullptr);
+    m_menu->ContextMenu()->hide();
+    CEditMenuDialog* reopened = RightClick(2);
+    ASSERT_NE(reopened, nullptr) << "the right click after the hidden menu opened nothing";
+    EXPECT_TRUE(reopened->isVisible());
+    RightClick(2);
 
     // Any command closes an open edit menu before it runs.
     ASSERT_NE(RightClick(1), nullptr);
@@ -548,6 +558,44 @@ TEST_F(ProfileMenuTest, ImportCopiesTheFileUnderItsTitle)
     EXPECT_EQ(Current(), S("Lan party"));
 }
 
+// A file with none of a profile's keys would load as a profile of defaults
+// with every LED off: it is refused like a file that is no mapping.
+TEST_F(ProfileMenuTest, ImportRefusesAFileThatIsNoProfile)
+{
+    Open();
+    const struct
+    {
+        const char* file;
+        QByteArray content;
+    } cases[] = {
+        {"/Notes.ini", "just some notes\n"},
+        {"/Empty.ini", ""},
+        {"/Other.ini", "[Settings]\nVolume=3\n"},
+        {"/Mapping.ini", "[GROUP]\nDPIStageNum=5\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = m_elsewhere.path() + S(c.file);
+        test::WriteFile(path, c.content);
+        const std::size_t asked = m_warnings.messages().size();
+        m_dialogs.QueueAnswer(path);
+        m_menu->ImportButton()->click();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(m_warnings.messages().size(), asked + 1);
+        EXPECT_EQ(m_warnings.messages().back(), kWarnNotAProfile);
+        EXPECT_FALSE(HasFile(QFileInfo(path).completeBaseName()));
+        EXPECT_EQ(StoredList(), (QStringList{S("Default"), S("Game"), S("Work"), S("Arena")}));
+        EXPECT_EQ(Current(), S("Default"));
+        EXPECT_TRUE(Chosen().empty());
+    }
+    // A single key of a profile is enough.
+    const QString sparse = m_elsewhere.path() + S("/Sparse.ini");
+    test::WriteFile(sparse, "[Setting]\nPollingRate=3\n");
+    m_dialogs.QueueAnswer(sparse);
+    m_menu->ImportButton()->click();
+    EXPECT_TRUE(WaitFor([&] { return Current() == S("Sparse"); }));
+}
+
 TEST_F(ProfileMenuTest, ImportRefusesANameTheListFileWouldChange)
 {
     Open();
@@ -689,6 +737,75 @@ TEST_F(MainWindowProfileTest, ChoosingAProfileShowsItAndClosesTheMenu)
     EXPECT_TRUE(m_window->profileSwitched());
     ASSERT_TRUE(WaitFor([&] { return menu.isNull(); }));
     EXPECT_EQ(CurrentProfileName(DataFolder(m_data.root())), S("Other"));
+}
+
+// Unapplied changes are asked about before another profile is loaded over
+// them, as a group switch does.
+TEST_F(MainWindowProfileTest, ChoosingAnotherProfileWithUnappliedChangesAsksFirst)
+{
+    // No device host answers here: the loading window gives up at once.
+    CDlgLoading::SetDefaultTiming({10, 2000});
+    SettingsRecord other = test::FullRecord();
+    NullPointerSettingsWriter nowhere;
+    ASSERT_TRUE(SaveProfile(other, S("Other"), DataFolder(m_data.root()), nowhere));
+    const QString defaultFile = *DataFolder(m_data.root()).profilePath(S("Default"));
+
+    struct Row
+    {
+        const char* what;
+        int answer;
+        std::vector<int> asked;
+        bool switched;
+        bool saved;
+    };
+    const Row rows[] = {
+        {"taken back", CWarningDlg::Dismissed, {8}, false, false},
+        {"declined", CWarningDlg::Cancel, {8}, true, false},
+        {"confirmed", CWarningDlg::Ok, {8, 17}, true, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        CIniFile(DataFolder(m_data.root()).profileManagePath())
+            .WriteString(S("CURRENT_PROFILE"), S("1"), S("Default"));
+        SetUp();
+        m_window->ProfileList().append(S("Other"));
+        ScriptedWarnings warnings;
+        warnings.QueueAnswer(row.answer);
+        const QByteArray before = test::ReadFile(defaultFile);
+        SettingsGroup& group = m_window->Working().groups[CurrentGroupIndex(m_window->Working())];
+        const std::uint8_t edit = group.buttons[1].ButtonFunc == 38 ? 39 : 38;
+        group.buttons[1].ButtonFunc = edit;
+
+        Control(CVELKORConfigDlg::kProfile)->click();
+        QPointer<CProfileMenu> menu = m_window->ProfileMenu();
+        ASSERT_FALSE(menu.isNull());
+        QWidget* viewport = menu->List()->viewport();
+        Mouse(viewport, QEvent::MouseButtonPress, EntryPoint(1), Qt::LeftButton);
+        Mouse(viewport, QEvent::MouseButtonRelease, EntryPoint(1), Qt::LeftButton);
+
+        if (row.switched) {
+            ASSERT_TRUE(WaitFor([&] { return m_window->ProfileName() == S("Other"); }));
+            EXPECT_EQ(CurrentProfileName(DataFolder(m_data.root())), S("Other"));
+        } else {
+            QCoreApplication::processEvents();
+            EXPECT_EQ(m_window->ProfileName(), S("Default"));
+            EXPECT_EQ(CurrentProfileName(DataFolder(m_data.root())), S("Default"));
+            EXPECT_EQ(
+                m_window->Working().groups[CurrentGroupIndex(m_window->Working())].buttons[1].ButtonFunc,
+                edit)
+                << "the changes stay";
+        }
+        EXPECT_EQ(warnings.messages(), row.asked);
+        if (row.saved) {
+            SettingsRecord saved{};
+            InitSettings(saved);
+            LoadProfile(saved, S("Default"), DataFolder(m_data.root()));
+            EXPECT_EQ(saved.groups[CurrentGroupIndex(saved)].buttons[1].ButtonFunc, edit);
+        } else {
+            EXPECT_EQ(test::ReadFile(defaultFile), before);
+        }
+        CDlgLoading::SetDefaultTiming({});
+    }
 }
 
 } // namespace
