@@ -3,10 +3,13 @@
 #include "dialogs/warningdlg.h"
 #include "macros/editor/macroedit.h"
 #include "macros/macrolist.h"
+#include "macros/macrousers.h"
 #include "mainwindow/editmenu.h"
 #include "panel/panelmessages.h"
 #include "platform/services.h"
 #include "public/inifile.h"
+#include "public/profilemanage.h"
+#include "public/settingsrecord.h"
 #include "skin/bitmapbtn.h"
 #include "skin/listboxex.h"
 #include "skin/skinpalette.h"
@@ -74,7 +77,6 @@ void MacroPage::Build(const SkinPictures& pictures)
     m_list->setObjectName(QStringLiteral("MACRO_BUTTON_INFO_%1").arg(kList));
     m_list->setGeometry(m_panel.Position(kPositions, kList).rect.toQRect());
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_list->SetGridMode(CListBoxEx::kGridLines29);
     m_list->SetReportRightClick(true);
     m_all.push_back(m_list);
@@ -150,10 +152,30 @@ QString MacroPage::RightClickedName() const
     return m_rightClicked >= 0 && m_rightClicked < m_names.size() ? m_names[m_rightClicked] : QString();
 }
 
+void MacroPage::UpdateButtonsOf(const QString& name, const QString& newName)
+{
+    const QString held = CurrentProfileName(m_services.data);
+    const StoredMacroUsers stored = UpdateStoredMacroUsers(m_services.data, name, newName, held);
+    // The profile in use changes in the working record only: it then counts
+    // as changed, and Apply saves it and hands it to the mouse.
+    const int working =
+        m_services.working ? UpdateMacroUsers(*m_services.working, name, newName, m_services.data) : 0;
+    qCInfo(lcMacroPage) << "macro" << name << (newName.isEmpty() ? "deleted" : "now") << newName << ":"
+                        << working << "buttons of the profile in use and" << stored.buttons
+                        << "of other profiles changed";
+    if (working > 0 && m_owner)
+        platform::PostWindowMessage(m_owner, WM_MACRO_BUTTONS_CHANGED, 0, 0);
+    if (!stored.notWritten.isEmpty())
+        CWarningDlg::Show(&m_panel, kWarnProfileNotWritten, CWarningDlg::OneButton);
+}
+
 void MacroPage::OnListRenamed()
 {
     const QString newName = CListBoxEx::GetLastEditText();
+    const QString oldName = RightClickedName();
     const MacroListResult result = RenameMacro(m_names, m_services.data, m_rightClicked, newName);
+    if (result == MacroListResult::Done && oldName != newName)
+        UpdateButtonsOf(oldName, newName);
     // The list shows the names as they now are: the new one, or the old one
     // again when the rename was refused.
     RebuildMacroList();
@@ -202,9 +224,20 @@ void MacroPage::OnDelete()
 {
     if (m_rightClicked < 0 || m_rightClicked >= m_names.size())
         return;
-    if (CWarningDlg::Show(&m_panel, kWarnConfirmDelete, CWarningDlg::TwoButtons) != CWarningDlg::Ok)
+    const QString name = RightClickedName();
+    // Buttons that use the macro would go on sending events nobody can see
+    // or edit any more: the user is told how many before it goes.
+    const int users =
+        (m_services.working ? CountMacroUsers(*m_services.working, name) : 0) +
+        CountStoredMacroUsers(m_services.data, name, CurrentProfileName(m_services.data)).buttons;
+    const int asked = users > 0 ? CWarningDlg::Show(&m_panel, kWarnDeleteUsedMacro, CWarningDlg::TwoButtons,
+                                                    QString::number(users))
+                                : CWarningDlg::Show(&m_panel, kWarnConfirmDelete, CWarningDlg::TwoButtons);
+    if (asked != CWarningDlg::Ok)
         return;
     const MacroListResult result = DeleteMacro(m_names, m_services.data, m_rightClicked);
+    if (users > 0 && (result == MacroListResult::Done || result == MacroListResult::FileLeftBehind))
+        UpdateButtonsOf(name, QString());
     RebuildMacroList();
     if (const int warning = WarningOf(result, 0))
         CWarningDlg::Show(&m_panel, warning, CWarningDlg::OneButton);
@@ -235,7 +268,12 @@ void MacroPage::RunEditor(bool isNew, const QString& name, int repeatType, int r
     editor->SetName(name);
     editor->SetRepeat(repeatType, repeatTime);
     const int result = editor->Run();
+    const QStringList written = editor ? editor->writtenNames() : QStringList();
     delete editor.data();
+    // Saved under a name, by Save, OK or Close: the buttons that carry that
+    // macro take its new events, whatever ended the editor.
+    for (const QString& savedName : written)
+        UpdateButtonsOf(savedName, savedName);
     // The editor read the list afresh and may have added to it.
     if (result == CMacroEdit::Ok)
         LoadAndRebuild();

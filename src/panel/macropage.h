@@ -43,8 +43,11 @@ public:
     static constexpr int kWarnNotImportable = 25;
     static constexpr int kWarnListNotChanged = 26;
     static constexpr int kWarnFileLeftBehind = 27;
+    static constexpr int kWarnProfileNotWritten = 22;
+    static constexpr int kWarnDeleteUsedMacro = 31;
 
-    // `owner` receives the macro picks.
+    // `owner` receives the macro picks, and WM_MACRO_BUTTONS_CHANGED when
+    // buttons of the working record took on a macro's edit, rename or delete.
     MacroPage(CSkinWindow& panel, const PanelServices& services, QWidget* owner);
 
     void Build(const SkinPictures& pictures);
@@ -71,6 +74,10 @@ public:
     void OnMacroListChanged();
 
 private:
+    // Carries an edited, renamed (`newName` another name) or deleted
+    // (`newName` empty) macro to the buttons that use it, in the working
+    // record and in every stored profile.
+    void UpdateButtonsOf(const QString& name, const QString& newName);
     void OnNew();
     void OnImport();
     void OnEdit();

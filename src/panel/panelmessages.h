@@ -22,6 +22,10 @@ inline constexpr platform::LParam kPanelSlidOut = 1282;
 // The panel hears of the press as WM_LISTBOX_LBUTTONDOWN and passes it on.
 inline constexpr std::uint32_t WM_MACRO_PICKED = 9540;
 
+// Buttons of the working record changed with a macro they carry (edited,
+// renamed or deleted): the labels are drawn again. wParam and lParam 0.
+inline constexpr std::uint32_t WM_MACRO_BUTTONS_CHANGED = 9541;
+
 // To the panel: the macro editor saved a macro (WM_MACROLIST_CHANGED, 9537,
 // defined with the editor); the list is read again.
 

@@ -4,11 +4,17 @@
 #include "dialogs/warningdlg.h"
 #include "gui/guitest.h"
 #include "macros/editor/macroedit.h"
+#include "macros/macrocompile.h"
 #include "macros/macromodel.h"
+#include "macros/macrousers.h"
 #include "mainwindow/editmenu.h"
 #include "panel/leftdlg.h"
 #include "panel/macropage.h"
+#include "public/fixedtext.h"
 #include "public/inifile.h"
+#include "public/mousesettings.h"
+#include "public/profilefile.h"
+#include "public/profilemanage.h"
 #include "public/settingsrecord.h"
 #include "skin/bitmapbtn.h"
 #include "skin/clredit.h"
@@ -24,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 #include <sys/stat.h>
@@ -271,6 +278,106 @@ TEST_F(MacroPageTest, DeleteAsksFirst)
     EXPECT_EQ(Shown(), (QStringList{S("A"), S("B"), S("D"), S("E")}));
     EXPECT_EQ(CIniFile(m_folder.macroManagePath()).GetInt(S("MACRO_COUNT"), S("1"), -1), 4);
     EXPECT_FALSE(QFile::exists(File(S("C"))));
+}
+
+// A macro and the buttons that use it stay one thing: an edit reaches the
+// buttons of every profile, a rename takes them along, and a delete says how
+// many use it and puts them back to their factory functions.
+TEST_F(MacroPageTest, AMacroAndTheButtonsThatUseItStayOneThing)
+{
+    Open({"A", "B"});
+    const auto give = [&](ButtonAssignment& button, const QString& name) {
+        ASSERT_GE(CompileMacroIntoButton(button, m_folder, name), 0);
+        button.ButtonFunc = FUNC_MACRO;
+        StoreFixedText(button.MacroName, name);
+    };
+    give(m_record.groups[0].buttons[3], S("B"));
+    give(m_record.groups[2].buttons[5], S("B"));
+    give(m_record.groups[0].buttons[4], S("A"));
+    // Another stored profile with the macro, and the profile in use.
+    SettingsRecord other{};
+    InitSettings(other);
+    CheckSettings(other, other);
+    give(other.groups[1].buttons[6], S("B"));
+    NullPointerSettingsWriter nowhere;
+    ASSERT_TRUE(SaveProfile(other, S("Other"), m_folder, nowhere));
+    CIniFile manage(m_folder.profileManagePath());
+    manage.WriteInt(S("PROILE_COUNT"), S("1"), 2);
+    manage.WriteString(S("PROILE_LIST"), S("1"), S("Default"));
+    manage.WriteString(S("PROILE_LIST"), S("2"), S("Other"));
+    manage.WriteString(S("CURRENT_PROFILE"), S("1"), S("Default"));
+    const auto stored = [&] {
+        SettingsRecord record{};
+        InitSettings(record);
+        LoadProfile(record, S("Other"), m_folder);
+        return record.groups[1].buttons[6];
+    };
+    const auto heldFile = [&] {
+        const QString path = *m_folder.profilePath(S("Default"));
+        return QFile::exists(path) ? ReadFile(path) : QByteArray();
+    };
+    const QByteArray defaultFile = heldFile();
+    const ButtonAssignment untouched = m_record.groups[0].buttons[4];
+
+    // Edited: a key more, saved, and the editor cancelled afterwards.
+    ScriptedMacroEdit script([&](CMacroEdit& editor) {
+        editor.button(CMacroEdit::kRecord)->click();
+        for (const std::int64_t flags : {0, 0x80}) {
+            PostWindowMessage(&editor, WM_KEYHOOK_REPORT, 0x42, flags);
+            QCoreApplication::sendPostedEvents(&editor, platform::WindowMessageEvent::EventType());
+        }
+        editor.button(CMacroEdit::kStop)->click();
+        editor.button(CMacroEdit::kSave)->click();
+        return int(CMacroEdit::Cancel);
+    });
+    RightClick(1);
+    Choose(MacroPage::kMenuEdit);
+    ASSERT_EQ(script.runs(), 1);
+    ButtonAssignment expected = m_record.groups[0].buttons[3];
+    const int bytes = CompileMacroIntoButton(expected, m_folder, S("B"));
+    ASSERT_GT(bytes, 0);
+    expected.KeyNumber = std::uint8_t(bytes & 0xFF);
+    for (const ButtonAssignment* button : {&m_record.groups[0].buttons[3], &m_record.groups[2].buttons[5]}) {
+        EXPECT_EQ(std::memcmp(button->KeySequence, expected.KeySequence, sizeof expected.KeySequence), 0);
+        EXPECT_EQ(button->KeyNumber, expected.KeyNumber);
+    }
+    EXPECT_EQ(std::memcmp(stored().KeySequence, expected.KeySequence, sizeof expected.KeySequence), 0)
+        << "the other profile's button took the edit";
+    EXPECT_EQ(std::memcmp(&m_record.groups[0].buttons[4], &untouched, sizeof untouched), 0);
+    EXPECT_EQ(heldFile(), defaultFile)
+        << "the profile in use changes in the working record, for Apply";
+    EXPECT_TRUE(WaitFor([&] { return !m_owner.Of(WM_MACRO_BUTTONS_CHANGED).empty(); }));
+
+    // The saved macro's list message reaches the panel first.
+    Deliver();
+
+    // Renamed: the buttons carry the new name.
+    Rename(1, S("Bee"));
+    EXPECT_EQ(FixedTextToString(m_record.groups[0].buttons[3].MacroName), S("Bee"));
+    EXPECT_EQ(FixedTextToString(m_record.groups[2].buttons[5].MacroName), S("Bee"));
+    EXPECT_EQ(FixedTextToString(stored().MacroName), S("Bee"));
+    EXPECT_EQ(CountMacroUsers(m_record, S("B")), 0);
+
+    // Deleted: how many use it is said first; declined, nothing changes.
+    m_warnings.QueueAnswer(CWarningDlg::Cancel);
+    RightClick(1);
+    Choose(MacroPage::kMenuDelete);
+    ASSERT_FALSE(m_warnings.requests().empty());
+    EXPECT_EQ(m_warnings.requests().back(),
+              (ScriptedWarnings::Request{MacroPage::kWarnDeleteUsedMacro, 2, S("3")}));
+    EXPECT_TRUE(QFile::exists(File(S("Bee"))));
+    EXPECT_EQ(CountMacroUsers(m_record, S("Bee")), 2);
+
+    m_warnings.QueueAnswer(CWarningDlg::Ok);
+    RightClick(1);
+    Choose(MacroPage::kMenuDelete);
+    EXPECT_FALSE(QFile::exists(File(S("Bee"))));
+    EXPECT_EQ(m_record.groups[0].buttons[3].ButtonFunc, kDefaultButtonFunc[3]);
+    EXPECT_EQ(m_record.groups[2].buttons[5].ButtonFunc, kDefaultButtonFunc[5]);
+    EXPECT_TRUE(FixedTextToString(m_record.groups[2].buttons[5].MacroName).isEmpty());
+    EXPECT_EQ(stored().ButtonFunc, kDefaultButtonFunc[6]);
+    EXPECT_EQ(std::memcmp(&m_record.groups[0].buttons[4], &untouched, sizeof untouched), 0)
+        << "another macro's button stays";
 }
 
 TEST_F(MacroPageTest, ImportFromAnotherFolder)
