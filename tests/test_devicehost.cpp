@@ -5,6 +5,7 @@
 #include "public/inifile.h"
 #include "public/mousesettings.h"
 #include "public/profilefile.h"
+#include "public/profilemanage.h"
 #include "public/settingsrecord.h"
 #include "support/testsupport.h"
 
@@ -108,7 +109,10 @@ TEST_F(DeviceHostTest, AnswersAnApplyWithTheProfileItProgrammed)
     EXPECT_EQ(m_host.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(m_host.exitCode(), 0);
     EXPECT_EQ(loading.received.size(), 1u);
-    EXPECT_EQ(PlugState(), 0) << "a stopped host leaves the mouse unplugged";
+    EXPECT_EQ(PlugState(), -1) << "a stopped host leaves the plug state unknown";
+    EXPECT_TRUE(
+        CIniFile(m_data.file(S("profile_manage.ini"))).GetString(S("MOUSE_PLUG_IN"), S("1")).isEmpty());
+    EXPECT_TRUE(MouseConnected(IsMousePlugged(DataFolder(m_data.root()))));
     EXPECT_FALSE(platform::WindowBus::Find(kHost));
 }
 

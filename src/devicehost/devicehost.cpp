@@ -60,9 +60,12 @@ void DeviceHost::Stop()
         return;
     m_stopped = true;
     m_plugRetry.stop();
+    // Without a host nobody knows whether a mouse is connected: the value is
+    // left empty, as the real host leaves it, which every reader takes as
+    // unknown rather than as unplugged.
     if (QFileInfo::exists(m_folder.profileManagePath()))
         CIniFile(m_folder.profileManagePath())
-            .WriteInt(QStringLiteral("MOUSE_PLUG_IN"), QStringLiteral("1"), 0);
+            .WriteString(QStringLiteral("MOUSE_PLUG_IN"), QStringLiteral("1"), QString());
     m_endpoint.reset();
     qCInfo(lcHost) << "stopped";
 }

@@ -1,9 +1,11 @@
 #include "mainwindow/app.h"
 
 #include "mainwindow/programicon.h"
+#include "platform/busaddresses.h"
 #include "platform/desktoppointerwriter.h"
 #include "platform/singleinstance.h"
 #include "platform/termination.h"
+#include "platform/windowbus.h"
 #include "resources/resourcepaths.h"
 
 #include <QApplication>
@@ -24,7 +26,12 @@ int CVELKORConfigApp::InitInstance()
     const platform::SingleInstance instance(name);
     switch (instance.state()) {
     case platform::SingleInstance::State::HeldElsewhere:
-        qCInfo(lcMainWindow) << "already running; this start ends";
+        // The user asked for the window: the running one comes back.
+        if (platform::WindowBus::Post(platform::bus::MainWindowTitle(), platform::bus::kShowWindow))
+            qCInfo(lcMainWindow) << "already running; its window is brought back and this start ends";
+        else
+            qCWarning(lcMainWindow)
+                << "already running, but its window could not be reached; this start ends";
         return 0;
     case platform::SingleInstance::State::Unavailable:
         // Refusing to start over a missing runtime folder would lock the user

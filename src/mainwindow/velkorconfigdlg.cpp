@@ -5,6 +5,7 @@
 #include "mainwindow/bmpmenu.h"
 #include "mainwindow/programicon.h"
 #include "mainwindow/singlekey.h"
+#include "platform/busaddresses.h"
 #include "platform/guiservices.h"
 #include "platform/messagemap.h"
 #include "platform/modalwindows.h"
@@ -325,8 +326,15 @@ bool CVELKORConfigDlg::OnInitDialog()
     resources::Init();
 
     PrepareDataFolder(m_folders);
+    // Only a running device host knows whether a mouse is connected; with
+    // none running the stored state is stale, and Apply says the host did
+    // not answer.
     const int plugged = IsMousePlugged(m_folders.data);
-    if (!MouseConnected(plugged)) {
+    const bool hostRunning = platform::WindowBus::Find(platform::bus::DeviceHostTitle());
+    if (!MouseConnected(plugged) && !hostRunning)
+        qCInfo(lcMainWindow)
+            << "the stored plug state says unplugged, but no device host runs; starting anyway";
+    if (!MouseConnected(plugged) && hostRunning) {
         qCInfo(lcMainWindow) << "no mouse connected; the program ends";
         UseProgramIcon();
         CWarningDlg::Show(this, kWarnNoMouse, CWarningDlg::OneButton);
@@ -495,6 +503,7 @@ void CVELKORConfigDlg::OpenProfileMenu()
 {
     CBitmapBtn* button = m_controls[kProfile];
     auto* menu = new CProfileMenu(this, m_profileList, m_folders, *m_fileDialogs);
+    menu->SetLeaveCheck([this] { return m_apply->ConfirmProfileLeave(this); });
     const QPoint at = button->mapToGlobal(QPoint(0, button->height()));
     menu->SetPosition(at.x(), at.y());
     menu->Create();
@@ -676,6 +685,8 @@ bool CVELKORConfigDlg::event(QEvent* event)
         {WM_MACRO_PICKED, &CVELKORConfigDlg::OnMacroPicked},
         {WM_PROFILE_SELECTED, &CVELKORConfigDlg::OnProfileChosen},
         {platform::bus::kQueryUnsaved, &CVELKORConfigDlg::OnUnsavedQuery},
+        {platform::bus::kShowWindow, &CVELKORConfigDlg::OnShowRequest},
+        {WM_MACRO_BUTTONS_CHANGED, &CVELKORConfigDlg::OnMacroButtonsChanged},
     };
     if (map.Dispatch(this, event))
         return true;
@@ -754,6 +765,27 @@ void CVELKORConfigDlg::OnProfileChosen(platform::WParam, platform::LParam)
     profile->SetTooltipText(name, true);
     CloseProfileMenu();
     m_profileSwitched = true;
+}
+
+void CVELKORConfigDlg::OnMacroButtonsChanged(platform::WParam, platform::LParam)
+{
+    // A renamed macro shows its new name on its labels.
+    m_catalogue->RefreshButtonLabels();
+}
+
+void CVELKORConfigDlg::OnShowRequest(platform::WParam, platform::LParam)
+{
+    qCInfo(lcMainWindow) << "asked to come back to the front";
+    if (isMinimized())
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+    // A box the window waits on must not end up behind it.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != this) {
+        modal->raise();
+        modal->activateWindow();
+    }
 }
 
 void CVELKORConfigDlg::OnUnsavedQuery(platform::WParam answerTo, platform::LParam)

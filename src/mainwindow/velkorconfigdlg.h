@@ -224,6 +224,8 @@ private:
     void OnMacroPicked(platform::WParam position, platform::LParam);
     void OnProfileChosen(platform::WParam, platform::LParam);
     void OnUnsavedQuery(platform::WParam, platform::LParam);
+    void OnShowRequest(platform::WParam, platform::LParam);
+    void OnMacroButtonsChanged(platform::WParam, platform::LParam);
 
     MainWindowServices m_services;
     DataFolders m_folders;

@@ -66,6 +66,10 @@ inline constexpr WParam kAnswerToCtl = 1;
 // tray program the main window posts 0 once the changes are applied or the
 // window closes.
 inline constexpr std::uint32_t kUnsavedState = 13334;
+// A second start of the program (which is how the tray program's Open
+// reaches it) to the main window: come back, restored if minimised, raised
+// and given the focus.
+inline constexpr std::uint32_t kShowWindow = 13335;
 // q5ctl or the tray program to the device host: the mouse choices in
 // mousehost.ini changed (which mouse, its resolution), read them again.
 inline constexpr std::uint32_t kHostSettingsChanged = 13340;

@@ -3,6 +3,7 @@
 #include "dialogs/warningdlg.h"
 #include "gui/guitest.h"
 #include "mainwindow/app.h"
+#include "platform/busaddresses.h"
 #include "platform/platformtest.h"
 #include "platform/services.h"
 #include "platform/singleinstance.h"
@@ -63,6 +64,9 @@ TEST_F(AppTest, ASecondStartEndsAtOnceAndShowsNothing)
 {
     const platform::SingleInstance first;
     ASSERT_TRUE(first.isHeld());
+    // The first instance's window, which is asked to come back.
+    test::MessageRecorder running;
+    const platform::BusEndpoint endpoint(platform::bus::MainWindowTitle(), &running);
 
     AppServices services = Services();
     bool ran = false;
@@ -76,12 +80,16 @@ TEST_F(AppTest, ASecondStartEndsAtOnceAndShowsNothing)
     EXPECT_FALSE(Prepared()) << "the first instance's data is left alone";
     EXPECT_TRUE(m_started.isEmpty());
     EXPECT_TRUE(first.isHeld());
+    EXPECT_TRUE(WaitFor([&] { return running.Of(platform::bus::kShowWindow).size() == 1; }));
 }
 
 TEST_F(AppTest, WithoutAMouseTheWarningIsShownAndNothingElse)
 {
     CIniFile(m_data.file(QStringLiteral("profile_manage.ini")))
         .WriteInt(QStringLiteral("MOUSE_PLUG_IN"), QStringLiteral("1"), 0);
+    // Only a running device host is believed.
+    QObject host;
+    const platform::BusEndpoint hostEndpoint(platform::bus::DeviceHostTitle(), &host);
 
     AppServices services = Services();
     bool ran = false;
@@ -97,6 +105,21 @@ TEST_F(AppTest, WithoutAMouseTheWarningIsShownAndNothingElse)
         << "an existing management file means no first-run copy";
     // The guard is let go with the run.
     EXPECT_TRUE(platform::SingleInstance().isHeld());
+}
+
+// A host that stopped left "unplugged" behind (older hosts did): with no host
+// running that is stale, and the program starts.
+TEST_F(AppTest, AStoredUnpluggedStateWithoutARunningHostIsStale)
+{
+    CIniFile(m_data.file(QStringLiteral("profile_manage.ini")))
+        .WriteInt(QStringLiteral("MOUSE_PLUG_IN"), QStringLiteral("1"), 0);
+    AppServices services = Services();
+    bool ran = false;
+    services.runMainWindow = [&](CVELKORConfigDlg&) { ran = true; };
+    CVELKORConfigApp app(services);
+    EXPECT_EQ(app.InitInstance(), 0);
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(m_warnings.requests().empty());
 }
 
 TEST_F(AppTest, AFirstRunPreparesTheDataRunsTheWindowAndStartsTheTray)

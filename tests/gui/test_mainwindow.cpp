@@ -410,10 +410,18 @@ TEST_F(MainWindowTest, CloseAsksAboutChangesAndCancelDoesNot)
         std::vector<int> answers;
         std::vector<int> asked;
         bool saved;
+        bool staysOpen = false;
     };
     const Row rows[] = {
         {"Cancel after edits", CVELKORConfigDlg::kCancel, true, {}, {}, false},
         {"close, declined", CVELKORConfigDlg::kClose, true, {CWarningDlg::Cancel}, {8}, false},
+        {"close, question taken back",
+         CVELKORConfigDlg::kClose,
+         true,
+         {CWarningDlg::Dismissed},
+         {8},
+         false,
+         true},
         // The save runs the loading window; no device host answers here.
         {"close, confirmed", CVELKORConfigDlg::kClose, true, {CWarningDlg::Ok}, {8, 17}, true},
         {"close without edits", CVELKORConfigDlg::kClose, false, {}, {}, false},
@@ -433,8 +441,14 @@ TEST_F(MainWindowTest, CloseAsksAboutChangesAndCancelDoesNot)
 
         Click(row.control);
 
-        EXPECT_TRUE(WindowEnded());
-        EXPECT_EQ(Window().result(), QDialog::Rejected);
+        if (row.staysOpen) {
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(Window().isVisible());
+            EXPECT_EQ(Button(1).ButtonFunc, edit) << "the changes stay";
+        } else {
+            EXPECT_TRUE(WindowEnded());
+            EXPECT_EQ(Window().result(), QDialog::Rejected);
+        }
         EXPECT_EQ(warnings.messages(), row.asked);
         if (row.saved) {
             EXPECT_EQ(SavedProfile().groups[0].buttons[1].ButtonFunc, edit);
@@ -448,6 +462,20 @@ TEST_F(MainWindowTest, ApplySavesOnlyWhatChanged)
 {
     Click(CVELKORConfigDlg::kApply);
     EXPECT_TRUE(m_warnings.requests().empty()) << "nothing to save, no loading window";
+
+    // A factory profile gives the desktop its double-click time only: the
+    // user's own pointer speed and acceleration stay.
+    {
+        ScriptedWarnings loading;
+        Group(CurrentGroupIndex(Window().Working())).LedColor ^= 0x10;
+        Click(CVELKORConfigDlg::kApply);
+        EXPECT_EQ(loading.messages(), std::vector<int>{17});
+        std::vector<QString> written;
+        for (const auto& value : m_pointer.values)
+            written.push_back(value.name);
+        EXPECT_EQ(written, std::vector<QString>{QStringLiteral("DoubleClickSpeed")});
+        m_pointer.values.clear();
+    }
 
     Button(1).ButtonFunc = 38;
     Click(CVELKORConfigDlg::kApply);
@@ -673,6 +701,16 @@ TEST_F(MainWindowTest, CloseRequestEndsWithoutSaving)
     EXPECT_EQ(Window().result(), QDialog::Rejected);
     EXPECT_TRUE(m_warnings.requests().empty());
     EXPECT_EQ(ProfileFile(), file);
+}
+
+// What a second start of the program posts: the running window comes back.
+TEST_F(MainWindowTest, AShowRequestBringsTheWindowBack)
+{
+    Window().showMinimized();
+    ASSERT_TRUE(WaitFor([&] { return Window().isMinimized(); }));
+    ASSERT_TRUE(platform::WindowBus::Post(CVELKORConfigDlg::Title(), platform::bus::kShowWindow));
+    EXPECT_TRUE(WaitFor([&] { return !Window().isMinimized() && Window().isVisible(); }));
+    EXPECT_TRUE(WaitFor([&] { return QApplication::activeWindow() == &Window(); }));
 }
 
 TEST_F(MainWindowTest, GroupSwitchFromOutsideSelectsTheGroup)

@@ -265,8 +265,8 @@ TEST_F(WindowBusTest, NamesDatagramsAndContractsAreTheDocumentedBytes)
     const std::vector<std::pair<std::uint64_t, std::uint64_t>> numbers = {
         {bus::kCloseAsCancel, 1245}, {bus::kApplyRequest, 1246},  {bus::kSwitchGroup, 1249},
         {bus::kDeviceDone, 2026},    {bus::kAcknowledge, 3},      {bus::kProfileSelected, 13332},
-        {bus::kQueryUnsaved, 13333}, {bus::kUnsavedState, 13334}, {bus::kClose, 16},
-        {bus::kAnswerToTray, 0},     {bus::kAnswerToCtl, 1},
+        {bus::kQueryUnsaved, 13333}, {bus::kUnsavedState, 13334}, {bus::kShowWindow, 13335},
+        {bus::kClose, 16},           {bus::kAnswerToTray, 0},     {bus::kAnswerToCtl, 1},
     };
     for (const auto& [value, documented] : numbers)
         EXPECT_EQ(value, documented);
