@@ -115,6 +115,9 @@ void PerformancePage::Build(const SkinPictures& pictures)
     CBitmapBtn* decoration = add(kDecoration);
     decoration->SetToggleMode(true);
     decoration->setEnabled(false);
+    // A disabled control swallows the clicks on it; the panel's own
+    // double-click flashes the emblem, so the emblem lets them through.
+    decoration->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_lift = slider(kLiftSlider, kLiftSliderId, 5, 3);
     for (int key = 53; key <= kLastKey; ++key) {
         CBitmapBtn* label = add(key);

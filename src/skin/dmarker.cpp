@@ -75,6 +75,10 @@ int CDMarker::ValueAt(int x) const
     // Both the drag and the release use this one mapping, so letting go
     // keeps the value the bar showed while dragging.
     const long long span = static_cast<long long>(m_maximum) - m_minimum;
+    // The proportion alone never reaches the maximum inside the bar: its
+    // last pixel would give one less. That pixel is the bar's end.
+    if (x >= w - 1)
+        return std::max(m_minimum, m_maximum);
     const long long value = static_cast<long long>(std::max(x, 0)) * span / w + m_minimum;
     return static_cast<int>(std::clamp<long long>(value, m_minimum, std::max(m_minimum, m_maximum)));
 }

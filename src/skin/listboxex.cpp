@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
 
@@ -183,6 +184,15 @@ CListBoxEx::CListBoxEx(QWidget* parent) : QListWidget(parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Shown only when the entries do not fit, and drawn in the skin's colours
+    // rather than the desktop style's light grey beside a black list.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    verticalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { background: %1; width: 10px; margin: 0; border: none; }"
+                       "QScrollBar::handle:vertical { background: %2; min-height: 16px; }"
+                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: %1; }")
+            .arg(ColorFromRef(SkinPalette::kBlack).name(), ColorFromRef(SkinPalette::kRuling).name()));
     setFrameShape(QFrame::NoFrame);
     setSpacing(0);
     setFont(DefaultListFont());

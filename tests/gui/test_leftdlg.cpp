@@ -286,7 +286,11 @@ TEST_F(LeftDlgTest, ADoubleClickOnTheEmblemFlashesIt)
         QCoreApplication::sendEvent(&Panel(), &e);
     };
     doubleClick(QPoint(100, 100));
-    doubleClick(QPoint(200, 360));
+    // On the emblem itself, not only its margin: the click reaches the panel
+    // (Qt delivers it to the widget childAt finds).
+    const QPoint onEmblem = emblem->geometry().center();
+    EXPECT_NE(Panel().childAt(onEmblem), emblem) << "the disabled emblem would swallow the click";
+    doubleClick(onEmblem);
     ASSERT_TRUE(WaitFor([&] { return emblem->IsPressed(); }));
     ASSERT_TRUE(WaitFor([&] { return !emblem->IsPressed(); }));
     EXPECT_FALSE(emblem->isEnabled());

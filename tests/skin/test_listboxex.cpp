@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -153,6 +154,27 @@ protected:
     int selectionSignals = 0;
     int userSelections = 0;
 };
+
+// The scroll bar comes only when the entries do not fit, in the skin's dark
+// colours, never in the desktop style's light grey.
+TEST_F(ListBoxExTest, AScrollBarOnlyWhenNeededInTheSkinsColours)
+{
+    Show();
+    EXPECT_FALSE(list->verticalScrollBar()->isVisible()) << "five entries fit";
+    for (int i = 5; i < 40; ++i)
+        list->AddItem(0, QStringLiteral("Entry %1").arg(i));
+    ASSERT_TRUE(WaitFor([&] { return list->verticalScrollBar()->isVisible(); }));
+    const QImage bar = list->verticalScrollBar()->grab().toImage();
+    const QColor black = q5::ColorFromRef(q5::SkinPalette::kBlack);
+    const QColor ruling = q5::ColorFromRef(q5::SkinPalette::kRuling);
+    for (int y = 0; y < bar.height(); y += 7) {
+        const QColor c = bar.pixelColor(bar.width() / 2, y);
+        EXPECT_TRUE(c == black || c == ruling) << y << ": " << c.name().toStdString();
+    }
+    while (list->count() > 3)
+        delete list->takeItem(list->count() - 1);
+    EXPECT_TRUE(WaitFor([&] { return !list->verticalScrollBar()->isVisible(); }));
+}
 
 TEST_F(ListBoxExTest, HoverRepaintsOnlyTheEntriesThatChange)
 {
