@@ -106,7 +106,10 @@ TEST_F(Q5ctlApps, UseWaitsForTheHostAndTellsTheProgram)
     ASSERT_TRUE(program.published());
 
     QString err;
-    EXPECT_EQ(Run({S("profile"), S("use"), S("Arena")}, &err), 0) << err.toStdString();
+    QString out;
+    EXPECT_EQ(Run({S("profile"), S("use"), S("Arena")}, &err, &out), 0) << err.toStdString();
+    EXPECT_EQ(out, S("'Arena' is the current profile now (it was 'Default'); the device host took it over\n"))
+        << "it says what it did";
     EXPECT_EQ(CurrentProfileName(folder), S("Arena"));
     EXPECT_EQ(DeviceProfile(), S("Arena")) << "the host had answered before q5ctl ended";
     ASSERT_TRUE(test::WaitFor([&] { return program.recorder.received.size() >= 2; }));

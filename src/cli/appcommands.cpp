@@ -188,6 +188,11 @@ int ProfileUse(const Invocation& call)
                 .arg(kHostAnswerMs / 1000));
     // As the loading window does, so the host knows its answer arrived.
     platform::WindowBus::Post(bus::DeviceHostTitle(), bus::kDeviceDone, bus::kAcknowledge, 0);
+    PrintOut(
+        before == name
+            ? QStringLiteral("'%1' stays the current profile; the device host took it over again\n").arg(name)
+            : QStringLiteral("'%1' is the current profile now (it was '%2'); the device host took it over\n")
+                  .arg(name, before));
     return kExitOk;
 }
 
