@@ -1,5 +1,6 @@
 #include "platform/busaddresses.h"
 #include "platform/windowbus.h"
+#include "support/xvfb.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -8,6 +9,8 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -52,4 +55,56 @@ TEST(TrayIcon, PublishesItsTitleOnceAndLeavesCleanly)
     EXPECT_EQ(tray.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(tray.exitCode(), 0);
     EXPECT_TRUE(WaitFound(false));
+}
+
+// Started with the session, the tray program may come before the panel that
+// holds the tray: its icon follows once a tray appears. The tray here is a
+// window of the test's own that takes the tray's selection, as a panel does.
+TEST(TrayIcon, ShowsItsIconWhenATrayAppearsAfterItStarted)
+{
+    q5::test::XvfbServer server;
+    ASSERT_TRUE(server.isRunning()) << server.errorString().toStdString();
+    QTemporaryDir runtime;
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), server.display());
+    // No session bus: the icon can only go to an X tray.
+    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
+
+    QProcess tray;
+    tray.setProcessEnvironment(env);
+    tray.start(QStringLiteral(Q5_BIN_DIR "/trayicon"), {});
+    ASSERT_TRUE(tray.waitForStarted());
+    ASSERT_TRUE(WaitFound(true));
+    QByteArray said;
+    const auto waitSaid = [&](const char* text) {
+        QDeadlineTimer deadline(15000);
+        while (!said.contains(text) && !deadline.hasExpired()) {
+            tray.waitForReadyRead(100);
+            said += tray.readAllStandardError();
+        }
+        return said.contains(text);
+    };
+    EXPECT_TRUE(waitSaid("no system tray on this desktop yet")) << said.toStdString();
+
+    xcb_connection_t* c = xcb_connect(server.display().toLocal8Bit().constData(), nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(c));
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_window_t owner = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, owner, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      screen->root_visual, 0, nullptr);
+    const char name[] = "_NET_SYSTEM_TRAY_S0";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+    ASSERT_NE(atom, nullptr);
+    xcb_set_selection_owner(c, owner, atom->atom, XCB_CURRENT_TIME);
+    free(atom);
+    xcb_flush(c);
+
+    EXPECT_TRUE(waitSaid("a system tray appeared; the icon is shown")) << said.toStdString();
+    ASSERT_TRUE(q5::platform::WindowBus::Post(kTitle, q5::platform::bus::kClose));
+    EXPECT_TRUE(tray.waitForFinished(10000));
+    xcb_disconnect(c);
 }

@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstring>
@@ -29,6 +30,8 @@ namespace {
 namespace bus = q5::platform::bus;
 
 const QString kProgram = QStringLiteral("q5-gaming-config");
+// How often the program looks for a tray while there is none.
+constexpr int kTrayLookMs = 2000;
 
 // Drawn rather than loaded, so the tray program needs nothing beside it.
 QIcon MouseIcon()
@@ -166,9 +169,23 @@ int main(int argc, char** argv)
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
             open->trigger();
     });
-    if (QSystemTrayIcon::isSystemTrayAvailable())
+    // Started with the session, the program may come up before the panel that
+    // holds the tray: it looks again, slowly, until a tray is there.
+    QTimer trayWatch;
+    trayWatch.setInterval(kTrayLookMs);
+    QObject::connect(&trayWatch, &QTimer::timeout, [&] {
+        if (!QSystemTrayIcon::isSystemTrayAvailable())
+            return;
+        trayWatch.stop();
         tray.show();
-    else
-        std::fprintf(stderr, "trayicon: no system tray on this desktop; running without an icon\n");
+        std::fprintf(stderr, "trayicon: a system tray appeared; the icon is shown\n");
+    });
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        tray.show();
+    } else {
+        std::fprintf(stderr,
+                     "trayicon: no system tray on this desktop yet; the icon follows when one appears\n");
+        trayWatch.start();
+    }
     return app.exec();
 }

@@ -190,6 +190,13 @@ TEST_F(Installed, MenuEntryMetadataIconsAndManualPagesPassTheDesktopsTools)
     const ToolRun entry = Execute(S("desktop-file-validate"), {desktop});
     EXPECT_EQ(entry.exitCode, 0) << Text(entry);
     EXPECT_TRUE(entry.out.isEmpty()) << "not even a hint: " << Text(entry);
+    // The tray program's autostart entry, under the prefix's etc/ here.
+    const QString autostart = Prefix() + S("/etc/xdg/autostart/") + kAppId + S("-tray.desktop");
+    const ToolRun tray = Execute(S("desktop-file-validate"), {autostart});
+    EXPECT_EQ(tray.exitCode, 0) << Text(tray);
+    EXPECT_TRUE(tray.out.isEmpty()) << "not even a hint: " << Text(tray);
+    EXPECT_TRUE(
+        ReadFile(autostart).contains("Exec=" + Prefix().toUtf8() + "/" Q5_INSTALL_PROGRAM_DIR "/trayicon\n"));
     const ToolRun metadata =
         Execute(S("appstreamcli"),
                 {S("validate"), S("--no-net"), Share(S("metainfo/") + kAppId + S(".metainfo.xml"))});
@@ -289,7 +296,8 @@ TEST(DebianPackage, InstallsItsFilesNamesItsDependenciesAndPassesLintian)
           S("/usr/share/doc/" Q5_PACKAGE_NAME "/copyright"),
           S("/usr/lib/systemd/user/q5-mousehost.service"),
           S("/usr/lib/systemd/user/graphical-session.target.wants/q5-mousehost.service"),
-          S("/usr/lib/udev/rules.d/70-q5-mousehost.rules")})
+          S("/usr/lib/udev/rules.d/70-q5-mousehost.rules"),
+          S("/etc/xdg/autostart/") + kAppId + S("-tray.desktop")})
         EXPECT_TRUE(list.out.split(u'\n').contains(file)) << file.toStdString();
     EXPECT_FALSE(list.out.contains(S("/usr/local"))) << "everything under /usr";
     EXPECT_EQ(QFileInfo(root.filePath(S("usr/bin/q5-gaming-config"))).canonicalFilePath(),
@@ -297,6 +305,13 @@ TEST(DebianPackage, InstallsItsFilesNamesItsDependenciesAndPassesLintian)
     // The user unit starts the packaged host, wherever the package put it.
     const QByteArray unit = ReadFile(root.filePath(S("usr/lib/systemd/user/q5-mousehost.service")));
     EXPECT_TRUE(unit.contains("ExecStart=" + program.toUtf8() + "/q5-mousehost\n")) << unit.toStdString();
+    // The tray program starts with the session, the packaged one.
+    const QByteArray autostart =
+        ReadFile(root.filePath(S("etc/xdg/autostart/") + kAppId + S("-tray.desktop")));
+    EXPECT_TRUE(autostart.contains("Exec=" + program.toUtf8() + "/trayicon\n")) << autostart.toStdString();
+    const ToolRun conffiles = Execute(S("dpkg-deb"), {S("-I"), deb, S("conffiles")});
+    EXPECT_TRUE(conffiles.out.contains(S("/etc/xdg/autostart/") + kAppId + S("-tray.desktop")))
+        << Text(conffiles);
     const ToolRun version = Execute(root.filePath(S("usr/bin/q5ctl")), {S("--version")});
     EXPECT_EQ(version.out.trimmed(), S("q5ctl " Q5_VERSION_TEXT)) << "the packaged programs run";
 
