@@ -344,8 +344,7 @@ TEST_F(MacroPageTest, AMacroAndTheButtonsThatUseItStayOneThing)
     EXPECT_EQ(std::memcmp(stored().KeySequence, expected.KeySequence, sizeof expected.KeySequence), 0)
         << "the other profile's button took the edit";
     EXPECT_EQ(std::memcmp(&m_record.groups[0].buttons[4], &untouched, sizeof untouched), 0);
-    EXPECT_EQ(heldFile(), defaultFile)
-        << "the profile in use changes in the working record, for Apply";
+    EXPECT_EQ(heldFile(), defaultFile) << "the profile in use changes in the working record, for Apply";
     EXPECT_TRUE(WaitFor([&] { return !m_owner.Of(WM_MACRO_BUTTONS_CHANGED).empty(); }));
 
     // The saved macro's list message reaches the panel first.
