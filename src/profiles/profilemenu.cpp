@@ -235,6 +235,7 @@ void CProfileMenu::CarryOutRename()
 
 void CProfileMenu::OnListSelection()
 {
+    qCInfo(lcProfileMenu) << "list selection: row" << (m_list ? m_list->currentRow() : -1);
     CloseContextMenu();
     int index = m_list->currentRow();
     // A click that ends a rename selects too; the rename is carried out first,
@@ -252,6 +253,7 @@ void CProfileMenu::OnListSelection()
 
 bool CProfileMenu::MayLeaveCurrent()
 {
+    qCInfo(lcProfileMenu) << "another profile is asked for; the owner may keep the current one";
     return !m_leaveCheck || m_leaveCheck();
 }
 
