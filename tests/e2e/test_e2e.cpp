@@ -1,6 +1,7 @@
 // The whole program on a private X server: the real executable, the
 // device-host stand-in and the key-hook library, driven with XTest through
 // xdotool the way a user would drive them.
+#include "macros/keytables.h"
 #include "macros/macromodel.h"
 #include "platform/busaddresses.h"
 #include "platform/platformtest.h"
@@ -219,7 +220,8 @@ protected:
             // Which warning the box shows, and when the window made a group
             // current, are only in the log.
             env.insert(S("QT_LOGGING_RULES"),
-                       S("q5.dialogs.warning.info=true;q5.mainwindow.debug=true;q5.catalogue.debug=true"));
+                       S("q5.dialogs.warning.info=true;q5.mainwindow.debug=true;q5.catalogue.debug=true;"
+                         "q5.profiles.menu.info=true"));
             program.setProcessChannelMode(QProcess::ForwardedOutputChannel);
             program.setStandardErrorFile(m_programLog);
         }
@@ -365,7 +367,10 @@ TEST_F(EndToEnd, AnUnpluggedMouseShowsWarning12AndEnds)
 {
     ASSERT_TRUE(m_server.isRunning()) << m_server.errorString().toStdString();
     PrepareData();
-    ASSERT_TRUE(CIniFile(Data().profileManagePath()).WriteInt(S("MOUSE_PLUG_IN"), S("1"), 0));
+    // Only a running host that says so counts: with none, a stored 0 is stale.
+    StartHost({S("--unplugged")});
+    ASSERT_TRUE(WaitFor(
+        [&] { return CIniFile(Data().profileManagePath()).GetInt(S("MOUSE_PLUG_IN"), S("1"), -1) == 0; }));
     StartProgram(m_program);
     const QRect warning = WaitForWindow(S("CWarningDlg"));
     EXPECT_EQ(warning.topLeft(), QPoint(0, 0));
@@ -400,6 +405,8 @@ TEST_F(EndToEnd, ApplyWithoutADeviceHostSavesAndSaysSo)
     ASSERT_TRUE(m_server.isRunning()) << m_server.errorString().toStdString();
     LogToFile();
     PrepareData();
+    // What a host that stopped long ago may have left: stale, the program starts.
+    ASSERT_TRUE(CIniFile(Data().profileManagePath()).WriteInt(S("MOUSE_PLUG_IN"), S("1"), 0));
     const QRect main = StartMainWindow();
     SwitchGroupFromOutside(2);
     Click(MainControl(main, S("BUTTONPOS"), 5)); // Apply
@@ -601,6 +608,154 @@ TEST_F(EndToEnd, AMacroIsRecordedAssignedRenamedAndDeleted)
         LoadMacroNames(names, Data());
         return names.isEmpty();
     })) << names.join(u',').toStdString();
+}
+
+// A user's afternoon with a macro: a question taken back with Escape,
+// another profile asked for with changes not yet applied, Escape recorded
+// into a macro, the macro given to a button and edited later. Nothing they
+// made is lost on the way, and the button sends the edited macro after Apply.
+TEST_F(EndToEnd, NothingTheUserMadeIsThrownAway)
+{
+    ASSERT_TRUE(m_server.isRunning()) << m_server.errorString().toStdString();
+    PrepareData();
+    StartHost();
+    LogToFile();
+    const QRect start = StartMainWindow();
+    // Keys go to the window with that title, as when the user clicked it.
+    const auto keyTo = [](const QString& title, const char* key) {
+        return RunXdotool({S("search"), S("--onlyvisible"), S("--name"), u'^' + title + u'$',
+                           S("windowfocus"), S("--sync")}) &&
+               RunXdotool({S("key"), S(key)});
+    };
+
+    // Mend 3 on the main window: a change, Close, Escape at the question:
+    // still running with the change.
+    SwitchGroupFromOutside(3);
+    Click(MainControl(start, S("BUTTONPOS"), 1));
+    WaitForWindow(S("CWarningDlg"));
+    ASSERT_TRUE(keyTo(S("CWarningDlg"), "Escape"));
+    ASSERT_TRUE(WaitFor([] { return !WindowRect(S("CWarningDlg")); }));
+    QThread::msleep(300);
+    ASSERT_EQ(m_program.state(), QProcess::Running) << "the question taken back ended the program";
+
+    // Mend 2: with that change unapplied, New in the profile menu asks
+    // first; Escape keeps everything, Yes saves before the new profile comes.
+    const auto newProfile = [&] {
+        // The first click after a box may only give the window back its
+        // activation; the user clicks again.
+        std::optional<QRect> opened;
+        for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+            Click(MainControl(start, S("BUTTONPOS"), 9));
+            WaitFor([&] { return (opened = WindowRect(S("CProfileMenu"))).has_value(); }, 3000);
+        }
+        EXPECT_TRUE(opened) << ReadFile(m_programLog).right(1500).toStdString();
+        const QRect profiles = opened.value_or(QRect());
+        Click(profiles.topLeft() + SkinRect(S("skin_profile_menu"), S("BUTTONPOS"), 1).center());
+        return WaitForWindow(S("CWarningDlg"));
+    };
+    newProfile();
+    ASSERT_TRUE(keyTo(S("CWarningDlg"), "Escape"));
+    ASSERT_TRUE(WaitFor([] { return !WindowRect(S("CWarningDlg")); }));
+    QThread::msleep(300);
+    EXPECT_FALSE(WindowRect(S("New profile")).has_value()) << "taken back: no new profile";
+    EXPECT_EQ(CIniFile(*Data().profilePath(S("Default"))).GetInt(S("Setting"), S("Profile"), -1), 0)
+        << "nothing saved yet";
+    const QRect warning = newProfile();
+    Click(warning.topLeft() + SkinRect(S("skin_warn"), S("BUTTONPOS_2"), 1).center()); // Yes
+    const QRect dialog = WaitForWindow(S("New profile"));
+    ASSERT_TRUE(RunXdotool(
+        {S("mousemove"), QString::number(dialog.center().x()), QString::number(dialog.center().y())}));
+    ASSERT_TRUE(RunXdotool(
+        {S("search"), S("--onlyvisible"), S("--name"), S("^New profile$"), S("windowfocus"), S("--sync")}));
+    ASSERT_TRUE(RunXdotool({S("type"), S("--delay"), S("50"), S("Second")}));
+    ASSERT_TRUE(RunXdotool({S("key"), S("Return")}));
+    ASSERT_TRUE(WaitFor([&] {
+        return CIniFile(Data().profileManagePath()).GetString(S("CURRENT_PROFILE"), S("1")) == S("Second");
+    }));
+    EXPECT_EQ(CIniFile(*Data().profilePath(S("Default"))).GetInt(S("Setting"), S("Profile"), -1), 2)
+        << "the change was saved before the new profile came";
+    EXPECT_TRUE(WaitFor([] { return !WindowRect(S("CProfileMenu")); }));
+
+    const QRect main = MakeRoomForThePanel();
+    ASSERT_FALSE(main.isEmpty()) << "the window did not move";
+    const std::optional<QRect> panel = SlideThePanelOut(main); // on its macro page
+    ASSERT_TRUE(panel) << "the panel did not dock at the window's left edge";
+    const QRect list = SkinRect(S("skin_left"), S("MACRO_BUTTON_INFO"), 3).translated(panel->topLeft());
+    const QPoint firstEntry = list.topLeft() + QPoint(40, 7);
+    const auto events = [&] { return DeviceState().GetString(S("Button4"), S("Events")); };
+    const auto compiled = [&] {
+        QProcess q5ctl;
+        q5ctl.start(kBin + S("/q5ctl"), {S("macro"), S("compile"), S("Esc")});
+        q5ctl.waitForFinished(15000);
+        return QString::fromUtf8(q5ctl.readAllStandardOutput());
+    };
+    const std::uint8_t escape = VkToKeyNumber(0x1B);
+
+    // Mend 1: New, Record, "a" and Escape, Stop; the editor stays open.
+    Click(panel->topLeft() + SkinRect(S("skin_left"), S("MACRO_BUTTON_INFO"), 1).center());
+    QRect editor = WaitForWindow(S("CMacroEdit"));
+    auto editorControl = [&](int key) {
+        return editor.topLeft() + SkinRect(S("skin_macro"), S("BUTTON_POS"), key).center();
+    };
+    Click(editorControl(14));
+    QThread::msleep(200);
+    ASSERT_TRUE(keyTo(S("CMacroEdit"), "a"));
+    ASSERT_TRUE(keyTo(S("CMacroEdit"), "Escape"));
+    QThread::msleep(300);
+    ASSERT_TRUE(WindowRect(S("CMacroEdit")).has_value()) << "Escape closed the recording editor";
+    Click(editorControl(15)); // Stop
+    Click(editorControl(33));
+    ASSERT_TRUE(RunXdotool({S("type"), S("--delay"), S("50"), S("Esc")}));
+    Click(editorControl(4)); // OK
+    ASSERT_TRUE(WaitFor([] { return !WindowRect(S("CMacroEdit")); }));
+    MacroBuffer buffer{};
+    ASSERT_TRUE(LoadMacroBlock(buffer, Data(), S("Esc")));
+    int escapes = 0;
+    for (int i = 0; i < buffer.entryCount; ++i)
+        escapes += buffer.entries[i].code == escape ? 1 : 0;
+    EXPECT_EQ(escapes, 2) << "Escape pressed and released are in the macro";
+
+    // Button 4 gets it; Apply.
+    Click(MainControl(main, S("MOUSEBUTTONPOS"), 3));
+    const QRect menu = WaitForWindow(S("bmpMenu"));
+    Click(QPoint(menu.x() + menu.width() / 2, menu.y() + 5 * 16 + 8)); // the macro entry
+    EXPECT_TRUE(WaitFor([] { return !WindowRect(S("bmpMenu")); }));
+    Click(firstEntry);
+    ASSERT_TRUE(WaitFor([&] { return ReadFile(m_programLog).contains("button 4 gets the macro \"Esc\""); }))
+        << ReadFile(m_programLog).toStdString();
+    Click(MainControl(main, S("BUTTONPOS"), 5));
+    ASSERT_TRUE(WaitFor([&] { return DeviceState().GetString(S("Button4"), S("Macro")) == S("Esc"); }, 20000))
+        << ReadFile(Data().root() + S("device-state.ini")).toStdString();
+    const QString before = events();
+    EXPECT_TRUE(compiled().contains(S("KeySequence=") + before));
+
+    // Edit it: Record "b" more, Stop. Escape asks (warning 8), Escape at the
+    // question takes it back (mend 3), Escape again and Yes saves it.
+    Click(firstEntry, 3);
+    const QRect edit = WaitForWindow(kEditMenu);
+    Click(edit.topLeft() + SkinRect(S("skin_editMenu"), S("BUTTONPOS"), 1).center());
+    editor = WaitForWindow(S("CMacroEdit"));
+    Click(editorControl(14));
+    QThread::msleep(200);
+    ASSERT_TRUE(keyTo(S("CMacroEdit"), "b"));
+    QThread::msleep(200);
+    Click(editorControl(15));
+    ASSERT_TRUE(keyTo(S("CMacroEdit"), "Escape"));
+    WaitForWindow(S("CWarningDlg"));
+    ASSERT_TRUE(keyTo(S("CWarningDlg"), "Escape"));
+    ASSERT_TRUE(WaitFor([] { return !WindowRect(S("CWarningDlg")); }));
+    QThread::msleep(300);
+    ASSERT_TRUE(WindowRect(S("CMacroEdit")).has_value()) << "the question taken back closed the editor";
+    ASSERT_TRUE(keyTo(S("CMacroEdit"), "Escape"));
+    const QRect question = WaitForWindow(S("CWarningDlg"));
+    Click(question.topLeft() + SkinRect(S("skin_warn"), S("BUTTONPOS_2"), 1).center()); // Yes
+    ASSERT_TRUE(WaitFor([] { return !WindowRect(S("CMacroEdit")); }));
+
+    // Mend 5: the button took the edit; Apply sends it.
+    Click(MainControl(main, S("BUTTONPOS"), 5));
+    ASSERT_TRUE(WaitFor([&] { return events() != before; }, 20000))
+        << ReadFile(Data().root() + S("device-state.ini")).toStdString();
+    EXPECT_TRUE(compiled().contains(S("KeySequence=") + events())) << compiled().toStdString();
 }
 
 TEST_F(EndToEnd, ProfilesAreCreatedChosenRenamedAndDeletedFromTheMenu)
