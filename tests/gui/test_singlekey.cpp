@@ -332,7 +332,8 @@ TEST_F(SingleKeyTest, WorksWithoutItsSkin)
     const int result = RunWith([](CSingleKey& dialog) {
         PostWindowMessage(&dialog, WM_SINGLEKEY_SHOW, 0x14, 0);
         EXPECT_TRUE(q5::test::WaitFor([&] { return dialog.KeyName() == QStringLiteral("A"); }));
-        SendKey(&dialog, Qt::Key_Escape);
+        // Escape is a key to capture now; the window system's close cancels.
+        dialog.close();
     });
     EXPECT_EQ(result, CSingleKey::Cancel);
     EXPECT_GT(log.Count("q5.skin", QStringLiteral("skin_singleKey.ini")), 0);
