@@ -162,9 +162,12 @@ protected:
         Launch(args.front(), args.mid(1), env);
     }
 
-    // The mouse plays its recording once it is there.
-    void Plug(const Recorded& d)
+    // The mouse plays `events` (its own recording unless given) once it is
+    // there.
+    void Plug(const Recorded& d, QString events = {})
     {
+        if (events.isEmpty() && QFile::exists(Fixture(d, ".evemu")))
+            events = Fixture(d, ".evemu");
         GError* error = nullptr;
         // The answers first: the host opens the node as soon as it appears.
         ASSERT_TRUE(
@@ -173,9 +176,9 @@ protected:
         ASSERT_TRUE(
             umockdev_testbed_add_from_file(m_testbed, Fixture(d, ".umockdev").toUtf8().constData(), &error))
             << (error ? error->message : "");
-        if (QFile::exists(Fixture(d, ".evemu"))) {
-            ASSERT_TRUE(umockdev_testbed_load_evemu_events(m_testbed, d.node,
-                                                           Fixture(d, ".evemu").toUtf8().constData(), &error))
+        if (!events.isEmpty()) {
+            ASSERT_TRUE(
+                umockdev_testbed_load_evemu_events(m_testbed, d.node, events.toUtf8().constData(), &error))
                 << (error ? error->message : "");
         }
     }
@@ -412,4 +415,27 @@ TEST_F(MouseHostUmockdevTest, AMousePluggedInAndOutIsTakenAndDroppedAndThePlugSt
         const std::optional<SeenMouse> m = Seen("/dev/input/event15");
         return m && m->taken && PlugState() == 1;
     })) << Log().toStdString();
+}
+
+TEST_F(MouseHostUmockdevTest, AButtonHeldWhenTheMouseIsUnpluggedIsLetGo)
+{
+    // The kernel sends no release for a mouse that is gone; the desktop must
+    // not keep a button held down.
+    const QString pressOnly = m_output.filePath(S("press-only.evemu"));
+    test::WriteFile(pressOnly, "# device /dev/input/event10\n"
+                               "E: 0.000000 0001 0113 0001\t# EV_KEY / BTN_SIDE 1\n"
+                               "E: 0.000000 0000 0000 0000\t# SYN_REPORT\n");
+    MakeTestbed();
+    Plug(kTouchpad);
+    StartUnderTestbed();
+    ASSERT_TRUE(test::WaitFor([&] { return PlugState() == 0; }));
+    Plug(kGamingMouse, pressOnly);
+    ASSERT_TRUE(test::WaitFor([&] { return RecordText().contains(S("mouse EV_KEY BTN_SIDE 1")); }))
+        << RecordText().toStdString() << Log().toStdString();
+    EXPECT_FALSE(RecordText().contains(S("mouse EV_KEY BTN_SIDE 0")));
+
+    Unplug(kGamingMouse);
+    EXPECT_TRUE(test::WaitFor([&] { return RecordText().contains(S("mouse EV_KEY BTN_SIDE 0")); }))
+        << RecordText().toStdString();
+    EXPECT_TRUE(test::WaitFor([&] { return PlugState() == 0; }));
 }
