@@ -31,7 +31,9 @@
 #include <umockdev.h>
 #pragma pop_macro("signals")
 
+#include <algorithm>
 #include <csignal>
+#include <optional>
 
 using namespace q5;
 
