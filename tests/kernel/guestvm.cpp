@@ -31,7 +31,7 @@ GuestRun::Result GuestRun::Run() const
     clock.start();
 
     QList<QByteArray> args = {
-        "qemu-system-x86_64", "-M",         "pc",       "-smp", "1",       "-m",        "256M",
+        "qemu-system-x86_64", "-M",         "pc",       "-smp", "1",       "-m",        "512M",
         "-nographic",         "-no-reboot", "-nic",     "none", "-kernel", Arg(kernel), "-initrd",
         Arg(initrd),          "-append",    Arg(append)};
     // Emulated, this machine kind boots in seconds; with KVM in less.

@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QTemporaryDir>
 
 #include <sys/stat.h>
 
@@ -61,8 +62,15 @@ void Initramfs::AddSymlink(const QString& guestPath, const QString& target)
 
 bool Initramfs::CopyProgram(const QString& hostPath, const QString& guestPath, QString& error)
 {
-    if (!CopyFile(hostPath, guestPath, 0755)) {
-        error = hostPath + QStringLiteral(" cannot be read");
+    // The guest's root is a RAM disk: a debug build's symbols would only take
+    // room there.
+    QTemporaryDir work;
+    const QString stripped = work.filePath(QStringLiteral("program"));
+    QProcess strip;
+    strip.start(QStringLiteral("objcopy"), {QStringLiteral("--strip-debug"), hostPath, stripped});
+    if (!strip.waitForFinished(30000) || strip.exitStatus() != QProcess::NormalExit ||
+        strip.exitCode() != 0 || !CopyFile(stripped, guestPath, 0755)) {
+        error = QStringLiteral("objcopy could not strip ") + hostPath;
         return false;
     }
     QProcess ldd;
@@ -80,7 +88,7 @@ bool Initramfs::CopyProgram(const QString& hostPath, const QString& guestPath, Q
         if (!match.hasMatch())
             continue;
         const QString library = match.captured(2);
-        if (library.isEmpty() || library == QStringLiteral("not"))
+        if (match.captured(1).isEmpty() && !library.startsWith(QLatin1Char('/')))
             continue; // the kernel's vDSO
         if (!library.startsWith(QLatin1Char('/'))) {
             error = hostPath + QStringLiteral(" needs ") + match.captured(1) + QStringLiteral(", not found");

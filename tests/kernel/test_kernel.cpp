@@ -166,12 +166,14 @@ QString BuildInitramfs(const QString& cache, const QString& path)
     const QString bin = S(q5k::kGuestBin) + S("/");
     if (!initramfs.CopyProgram(S(Q5K_CHECKER), bin + S("q5-kernelcheck"), error))
         return error;
-    const bool withHost = QFileInfo::exists(S(Q5K_PROGRAM_DIR "/q5-mousehost"));
+    // Q5K_HOST tries the scenarios on another build of the host.
+    const QString host = qEnvironmentVariableIsSet("Q5K_HOST") ? qEnvironmentVariable("Q5K_HOST")
+                                                               : S(Q5K_PROGRAM_DIR "/q5-mousehost");
+    const bool withHost = QFileInfo::exists(host);
     if (withHost) {
-        for (const char* program : {"q5-mousehost", "q5ctl"}) {
-            if (!initramfs.CopyProgram(S(Q5K_PROGRAM_DIR "/") + S(program), bin + S(program), error))
-                return error;
-        }
+        if (!initramfs.CopyProgram(host, bin + S("q5-mousehost"), error) ||
+            !initramfs.CopyProgram(S(Q5K_PROGRAM_DIR "/q5ctl"), bin + S("q5ctl"), error))
+            return error;
     }
 
     QTemporaryDir data;

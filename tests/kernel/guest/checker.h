@@ -19,6 +19,11 @@ public:
     void Info(const std::string& name, const std::string& text);
     // The last lines of a log, for a failure that needs the host's side.
     void LogTail(const std::string& name, const std::string& path, int lines);
+
+private:
+    // Each result says how long its scenario took, for a run that gets slow.
+    void Timing(const std::string& name);
+    Clock::time_point m_last = Clock::now();
 };
 
 // key=value lines the build side writes into the initramfs.

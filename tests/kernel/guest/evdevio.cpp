@@ -2,6 +2,7 @@
 
 #include <libevdev/libevdev-uinput.h>
 #include <libevdev/libevdev.h>
+#include <linux/uinput.h>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -31,6 +32,7 @@ bool GamingMouse::Create(std::string& error)
     Destroy();
     m_template = libevdev_new();
     libevdev_set_name(m_template, kName);
+    libevdev_set_phys(m_template, kPhys);
     libevdev_set_id_bustype(m_template, BUS_USB);
     libevdev_set_id_vendor(m_template, kVendor);
     libevdev_set_id_product(m_template, kProduct);
@@ -39,7 +41,15 @@ bool GamingMouse::Create(std::string& error)
     for (int code : {REL_X, REL_Y, REL_WHEEL, REL_WHEEL_HI_RES})
         libevdev_enable_event_code(m_template, EV_REL, code, nullptr);
     libevdev_enable_event_code(m_template, EV_MSC, MSC_SCAN, nullptr);
-    const int rc = libevdev_uinput_create_from_device(m_template, LIBEVDEV_UINPUT_OPEN_MANAGED, &m_uinput);
+    // libevdev keeps the phys set above to itself: only UI_SET_PHYS on the
+    // uinput descriptor before the device is made gives the device one.
+    m_fd = open("/dev/uinput", O_RDWR | O_CLOEXEC);
+    if (m_fd < 0) {
+        error = std::string("cannot open /dev/uinput: ") + std::strerror(errno);
+        return false;
+    }
+    ioctl(m_fd, UI_SET_PHYS, kPhys);
+    const int rc = libevdev_uinput_create_from_device(m_template, m_fd, &m_uinput);
     if (rc != 0) {
         error = std::string("cannot make the gaming mouse through /dev/uinput: ") + std::strerror(-rc);
         m_uinput = nullptr;
@@ -59,6 +69,9 @@ void GamingMouse::Destroy()
 {
     if (m_uinput)
         libevdev_uinput_destroy(m_uinput);
+    if (m_fd >= 0)
+        close(m_fd);
+    m_fd = -1;
     if (m_template)
         libevdev_free(m_template);
     m_uinput = nullptr;

@@ -31,6 +31,7 @@ public:
     static constexpr const char* kName = "Q5 Kernel Rig Gaming Mouse";
     static constexpr int kVendor = 0x3151;
     static constexpr int kProduct = 0x4a52;
+    static constexpr const char* kPhys = "q5-kernel-rig/input0";
 
     GamingMouse();
     ~GamingMouse();
@@ -55,6 +56,7 @@ public:
 private:
     libevdev* m_template = nullptr;
     libevdev_uinput* m_uinput = nullptr;
+    int m_fd = -1;
     std::string m_node;
 };
 

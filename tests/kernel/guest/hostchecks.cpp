@@ -72,6 +72,9 @@ private:
     // Clicks `button` and expects exactly `expected` on the virtual keyboard.
     std::string ExpectKeysFor(int button, const std::vector<std::pair<int, int>>& expected);
 
+    // Starts the host and waits until it holds the mouse; what the other
+    // scenarios need.
+    std::string Take();
     std::string Grab();
     std::string KeyAndMacro();
     std::string Dpi();
@@ -160,7 +163,7 @@ std::string HostChecks::ExpectKeysFor(int button, const std::vector<std::pair<in
 
 // 1: the host finds and grabs the gaming mouse, and what the mouse does comes
 // out of the host's virtual mouse, which carries the mouse's identity.
-std::string HostChecks::Grab()
+std::string HostChecks::Take()
 {
     std::string error;
     if (!m_mouse.Create(error))
@@ -169,18 +172,23 @@ std::string HostChecks::Grab()
         return e;
     if (std::string e = FindVirtualDevices(); !e.empty())
         return e;
-    if (std::string e = WaitUntilTaken(); !e.empty())
-        return e;
+    return WaitUntilTaken();
+}
 
+std::string HostChecks::Grab()
+{
     const std::string own = SysfsInputFolder(m_mouseNode);
-    if (ReadTrimmed(own + "/id/vendor") != "3151" || ReadTrimmed(own + "/id/product") != "4a52" ||
-        ReadTrimmed(own + "/id/bustype") != "0003")
-        return "the virtual mouse does not carry the gaming mouse's bus, vendor and product";
+    const std::string id = ReadTrimmed(own + "/id/bustype") + ":" + ReadTrimmed(own + "/id/vendor") + ":" +
+                           ReadTrimmed(own + "/id/product");
+    if (id != "0003:3151:4a52")
+        return "the virtual mouse is " + id + ", not the gaming mouse's 0003:3151:4a52";
     for (const std::string& node : {m_mouseNode, m_keyboardNode}) {
-        if (ReadTrimmed(SysfsInputFolder(node) + "/phys") != kHostPhys)
-            return node + " does not have the host's phys";
+        const std::string phys = ReadTrimmed(SysfsInputFolder(node) + "/phys");
+        if (phys != kHostPhys)
+            return node + " has phys \"" + phys + "\", not \"" + kHostPhys + "\"";
     }
 
+    std::string error;
     EventReader own_reader;
     if (!own_reader.Open(m_mouse.Node(), error))
         return error;
@@ -233,15 +241,19 @@ std::string HostChecks::KeyAndMacro()
     if (std::string e = ExpectKeysFor(BTN_EXTRA, expected); !e.empty())
         return e;
     const auto keys = KeyEvents(m_keyboard.Events(), from);
-    // Emulation only ever makes a pause longer; a shorter one is the host's.
+    // Measured from the first event, so that a host that keeps to the
+    // macro's schedule after a late event passes as well as one that waits
+    // each pause in full. Emulation only ever makes an event later; one that
+    // comes early is the host's.
     constexpr long long kEarlyUs = 5000;
     constexpr long long kLateUs = 750000;
-    for (size_t i = 0; i + 1 < keys.size(); ++i) {
-        const long long gap = Micros(keys[i + 1]) - Micros(keys[i]);
-        const long long want = pauses[i] * 1000LL;
-        if (gap < want - kEarlyUs || gap > want + kLateUs)
-            return "macro event " + std::to_string(i + 1) + " was followed after " +
-                   std::to_string(gap / 1000) + " ms instead of " + std::to_string(pauses[i]) + " ms";
+    long long due = 0;
+    for (size_t i = 1; i < keys.size(); ++i) {
+        due += pauses[i - 1] * 1000LL;
+        const long long at = Micros(keys[i]) - Micros(keys[0]);
+        if (at < due - kEarlyUs || at > due + kLateUs)
+            return "macro event " + std::to_string(i + 1) + " came " + std::to_string(at / 1000) +
+                   " ms after the first, not " + std::to_string(due / 1000) + " ms";
     }
     return {};
 }
@@ -253,9 +265,25 @@ std::string HostChecks::Dpi()
     const int num = std::stoi(m_settings.at("dpi_num"));
     const int den = std::stoi(m_settings.at("dpi_den"));
     constexpr int kMoves = 1000;
+    // A real mouse reports at most every millisecond; written all at once,
+    // the reports would overrun the kernel's queue for the host's reader
+    // under emulation. Each report scaled by one half still moves, so each
+    // gives one report out: keep a few in flight.
+    constexpr size_t kInFlight = 8;
     const size_t from = m_virtualMouse.Count();
-    for (int i = 0; i < kMoves; ++i)
+    const auto reportsOut = [from](const std::vector<input_event>& events) {
+        return static_cast<size_t>(
+            std::count_if(events.begin() + from, events.end(),
+                          [](const input_event& ev) { return ev.type == EV_SYN && ev.code == SYN_REPORT; }));
+    };
+    for (size_t i = 0; i < kMoves; ++i) {
+        if (i >= kInFlight &&
+            !m_virtualMouse.WaitUntil(
+                [&](const std::vector<input_event>& events) { return reportsOut(events) + kInFlight > i; },
+                kEventTimeout))
+            return "report " + std::to_string(i - kInFlight + 1) + " of the motion did not come out";
         m_mouse.Move(3, -1);
+    }
     m_mouse.Click(BTN_LEFT);
     if (!m_virtualMouse.WaitUntil(
             [&](const std::vector<input_event>& events) {
@@ -470,14 +498,15 @@ void HostChecks::Run()
         return;
     }
     m_host = host->second;
-    const std::string grab = Grab();
-    Record("host_grab", grab);
-    if (!grab.empty()) {
+    const std::string taken = Take();
+    if (!taken.empty()) {
+        Record("host_grab", taken);
         for (const char* name : kScenarios) {
             if (std::strcmp(name, "host_grab") != 0 && std::strcmp(name, "host_no_access") != 0)
                 m_report.Result(name, "the host did not take the mouse");
         }
     } else {
+        Record("host_grab", Grab());
         Record("host_key_and_macro", KeyAndMacro());
         if (m_settings.count("dpi_skip"))
             m_report.Skip("host_dpi", m_settings.at("dpi_skip"));

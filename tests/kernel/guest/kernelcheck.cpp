@@ -12,8 +12,17 @@
 
 namespace q5k {
 
+void Report::Timing(const std::string& name)
+{
+    const auto now = Clock::now();
+    const auto ms = std::chrono::duration_cast<Millis>(now - m_last).count();
+    m_last = now;
+    Info("timing", name + " " + std::to_string(ms) + " ms");
+}
+
 void Report::Result(const std::string& name, const std::string& failure)
 {
+    Timing(name);
     if (failure.empty())
         std::printf("%sPASS %s\n", kLinePrefix, name.c_str());
     else

@@ -19,12 +19,17 @@ bool HasCode(int fd, int type, int code)
 
 std::string CheckUinputNode(GamingMouse& mouse)
 {
-    if (ReadTrimmed(SysfsInputFolder(mouse.Node()) + "/name") != GamingMouse::kName)
-        return mouse.Node() + " does not carry the mouse's name in sysfs";
+    const std::string sysfs = SysfsInputFolder(mouse.Node());
     EventReader reader;
     std::string error;
     if (!reader.Open(mouse.Node(), error))
         return error;
+    // The host tells its own devices by their phys: it must reach the kernel.
+    char phys[256] = {};
+    ioctl(reader.Fd(), EVIOCGPHYS(sizeof phys - 1), phys);
+    if (ReadTrimmed(sysfs + "/name") != GamingMouse::kName ||
+        ReadTrimmed(sysfs + "/phys") != GamingMouse::kPhys || std::string(phys) != GamingMouse::kPhys)
+        return "the node's name and phys are \"" + ReadTrimmed(sysfs + "/name") + "\" and \"" + phys + "\"";
     for (int code : {BTN_LEFT, BTN_SIDE, BTN_EXTRA, BTN_TASK}) {
         if (!HasCode(reader.Fd(), EV_KEY, code))
             return "the node lacks button " + std::to_string(code);
