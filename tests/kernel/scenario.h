@@ -24,9 +24,9 @@ inline constexpr const char* kVirtualMouseName = "Q5 Gaming Mouse virtual mouse"
 inline constexpr const char* kVirtualKeyboardName = "Q5 Gaming Mouse virtual keyboard";
 inline constexpr const char* kHostPhys = "q5-mousehost";
 
-// The prepared profile. Group 1: button 4 sends A, button 5 plays the macro,
-// button 8 switches to the next group (in every group). Group 2: button 4
-// sends B.
+// The prepared profile, current. Group 1: button 4 sends A, button 5 plays
+// the macro, button 8 switches to the next group (in every group). Group 2:
+// button 4 sends B.
 struct KeyPair
 {
     int hid;
@@ -34,6 +34,10 @@ struct KeyPair
 };
 inline constexpr KeyPair kGroup1Button4{0x04, KEY_A};
 inline constexpr KeyPair kGroup2Button4{0x05, KEY_B};
+inline constexpr const char* kDefaultProfile = "Default";
+// A second profile, made current and applied on request: button 4 sends C.
+inline constexpr const char* kOtherProfile = "Other";
+inline constexpr KeyPair kOtherButton4{0x06, KEY_C};
 inline constexpr KeyPair kMacroFirst{0x07, KEY_D};
 inline constexpr KeyPair kMacroSecond{0x08, KEY_E};
 

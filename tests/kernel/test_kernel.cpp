@@ -7,6 +7,7 @@
 #include "initramfs.h"
 #include "scenario.h"
 
+#include "platform/busaddresses.h"
 #include "public/datafolder.h"
 #include "public/functioncode.h"
 #include "public/mousesettings.h"
@@ -90,9 +91,11 @@ QString PrepareDataFolder(const QString& root, QString& dpiSkip)
 {
     QDir().mkpath(root + S("Profiles"));
     QDir().mkpath(root + S("Macros"));
+    const QString current = S(q5k::kDefaultProfile);
+    const QString other = S(q5k::kOtherProfile);
     QFile manage(root + S("profile_manage.ini"));
-    if (!manage.open(QIODevice::WriteOnly) ||
-        manage.write("[PROILE_COUNT]\n1=1\n[PROILE_LIST]\n1=Default\n[CURRENT_PROFILE]\n1=Default\n") < 0)
+    const QString list = S("[PROILE_COUNT]\n1=2\n[PROILE_LIST]\n1=%1\n2=%2\n[CURRENT_PROFILE]\n1=%1\n");
+    if (!manage.open(QIODevice::WriteOnly) || manage.write(list.arg(current, other).toUtf8()) < 0)
         return S("cannot write ") + manage.fileName();
     manage.close();
 
@@ -115,7 +118,10 @@ QString PrepareDataFolder(const QString& root, QString& dpiSkip)
     SettingsGroup& first = r.groups[0];
     first.DPIStageValue[first.DPI - 1] = {1, q5k::kScaledStep, q5k::kScaledStep};
     NullPointerSettingsWriter pointer;
-    if (!SaveProfile(r, S("Default"), DataFolder(root), pointer))
+    if (!SaveProfile(r, current, DataFolder(root), pointer))
+        return S("cannot save the profile in ") + root;
+    Button(r, 0, 4) = Function(FUNC_SINGLE_KEY, q5k::kOtherButton4.hid);
+    if (!SaveProfile(r, other, DataFolder(root), pointer))
         return S("cannot save the profile in ") + root;
     return {};
 }
@@ -124,9 +130,14 @@ QString Settings(const QString& dpiSkip, bool withHost)
 {
     QString text;
     if (withHost)
-        text += S("host=%1/q5-mousehost\n").arg(S(q5k::kGuestBin));
+        text += S("host=%1/q5-mousehost\nq5ctl=%1/q5ctl\n").arg(S(q5k::kGuestBin));
     else
         text += S("host_missing=q5-mousehost is not built in this tree yet\n");
+    namespace bus = platform::bus;
+    text += S("bus_host=%1\nbus_loading=%2\nbus_apply=%3\nbus_done=%4\n")
+                .arg(bus::DeviceHostTitle(), bus::LoadingTitle())
+                .arg(bus::kApplyRequest)
+                .arg(bus::kDeviceDone);
     if (!dpiSkip.isEmpty())
         text += S("dpi_skip=") + dpiSkip + S("\n");
     text += S("dpi_num=%1\ndpi_den=%2\n").arg(q5k::kStageRatio.num).arg(q5k::kStageRatio.den);
@@ -270,10 +281,12 @@ protected:
     // Passes, fails or skips as the guest's line for `name` says.
     static void Expect(const char* name)
     {
-        ASSERT_TRUE(g_boot->error.isEmpty()) << qPrintable(g_boot->error) << "\nconsole:\n"
-                                             << qPrintable(g_boot->console.mid(-40).join(QLatin1Char('\n')));
+        // A scenario that printed its line before the run went wrong keeps it.
         const auto found = g_boot->results.find(S(name));
-        ASSERT_NE(found, g_boot->results.end()) << "the guest printed no line for " << name;
+        ASSERT_NE(found, g_boot->results.end())
+            << "the guest printed no line for " << name << ": " << qPrintable(g_boot->error) << "\nconsole:\n"
+            << qPrintable(g_boot->console.mid(std::max<qsizetype>(0, g_boot->console.size() - 40))
+                              .join(QLatin1Char('\n')));
         if (found->second.status == S("SKIP"))
             GTEST_SKIP() << qPrintable(found->second.detail);
         EXPECT_EQ(found->second.status, S("PASS")) << qPrintable(found->second.detail);
@@ -315,6 +328,12 @@ TEST_F(KernelTest, KilledGrabberGivesTheNodeBack)
     Expect("rig_killed_grabber");
 }
 
+// For the record: uinput to the event node without the host.
+TEST_F(KernelTest, UinputLatencyIsMeasured)
+{
+    Expect("rig_latency");
+}
+
 TEST_F(KernelTest, HostGrabsTheGamingMouse)
 {
     Expect("host_grab");
@@ -338,6 +357,11 @@ TEST_F(KernelTest, NextGroupChangesWhatButton4Does)
 TEST_F(KernelTest, ReplugUpdatesPlugStateAndReappliesProfile)
 {
     Expect("host_replug");
+}
+
+TEST_F(KernelTest, HostTakesOverAnotherProfileOnRequest)
+{
+    Expect("host_apply");
 }
 
 TEST_F(KernelTest, HostLatencyIsMeasured)

@@ -31,7 +31,13 @@ using Settings = std::map<std::string, std::string>;
 Settings ReadSettings(const std::string& path);
 
 // Scenarios that need only the kernel: they prove the rig itself.
-void RunRigChecks(Report& report);
+void RunRigChecks(Report& report, const Settings& settings);
+
+// The latency figures of `name` from samples in microseconds.
+void ReportLatency(Report& report, const std::string& name, std::vector<long long> samples);
+long long Micros(const input_event& ev);
+long long NowMicros();
+int Presses(const Settings& settings);
 
 // Scenarios of the device host, run against one instance of it.
 void RunHostChecks(Report& report, const Settings& settings);

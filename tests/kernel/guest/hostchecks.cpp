@@ -1,6 +1,7 @@
 #include "checker.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,18 +28,6 @@ std::string ProfileManage()
 std::optional<std::string> PlugState()
 {
     return IniValue(ProfileManage(), "MOUSE_PLUG_IN", "1");
-}
-
-long long Micros(const input_event& ev)
-{
-    return static_cast<long long>(ev.input_event_sec) * 1000000 + ev.input_event_usec;
-}
-
-long long NowMicros()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<long long>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
 }
 
 bool IsKey(const input_event& ev, int code, int value)
@@ -80,6 +69,12 @@ private:
     std::string Dpi();
     std::string NextGroup();
     std::string Replug();
+    std::string Apply();
+    // Makes `profile` current with q5ctl, asks the host to take it over and
+    // waits for its answer to the loading window.
+    std::string ApplyProfile(const std::string& profile);
+    // Runs q5ctl to its end; its output in `output`.
+    std::string RunTool(const std::vector<std::string>& args, std::string* output = nullptr);
     std::string Latency();
     std::string Kill();
     std::string NoAccess();
@@ -352,11 +347,71 @@ std::string HostChecks::Replug()
     return ExpectKeysFor(BTN_SIDE, {{a, 1}, {a, 0}});
 }
 
+std::string HostChecks::RunTool(const std::vector<std::string>& args, std::string* output)
+{
+    const std::string log = "/tmp/q5ctl.out";
+    std::vector<std::string> argv = {m_settings.at("q5ctl")};
+    argv.insert(argv.end(), args.begin(), args.end());
+    ChildProcess tool;
+    std::string error;
+    if (!tool.Start(argv, {"XDG_RUNTIME_DIR=/run/q5", "HOME=/root", "PATH=/bin"}, log, -1, error))
+        return error;
+    if (!WaitFor([&] { return !tool.Running(); }, kStartTimeout)) {
+        tool.Kill();
+        return "q5ctl " + args[0] + " did not end";
+    }
+    if (output)
+        *output = ReadFile(log);
+    if (!WIFEXITED(tool.ExitStatus()) || WEXITSTATUS(tool.ExitStatus()) != 0)
+        return "q5ctl " + args[0] + " failed: " + ReadFile(log);
+    return {};
+}
+
+std::string HostChecks::ApplyProfile(const std::string& profile)
+{
+    if (std::string e = RunTool({"ini", "set", ProfileManage(), "CURRENT_PROFILE", "1", profile}); !e.empty())
+        return e;
+    const std::string& loading = m_settings.at("bus_loading");
+    const std::string answers = "/tmp/q5ctl-listen.out";
+    ChildProcess listener;
+    std::string error;
+    if (!listener.Start({m_settings.at("q5ctl"), "listen", loading, "--count", "1", "--timeout", "20"},
+                        {"XDG_RUNTIME_DIR=/run/q5", "HOME=/root", "PATH=/bin"}, answers, -1, error))
+        return error;
+    if (!WaitFor([&] { return RunTool({"find", loading}).empty(); }, kStartTimeout))
+        return "q5ctl listen did not publish " + loading;
+    if (std::string e = RunTool({"post", m_settings.at("bus_host"), m_settings.at("bus_apply")}); !e.empty())
+        return e;
+    if (!WaitFor([&] { return !listener.Running(); }, kStartTimeout))
+        return "the host did not answer the request to take " + profile + " over";
+    const std::string answer = ReadFile(answers);
+    if (answer.compare(0, m_settings.at("bus_done").size() + 1, m_settings.at("bus_done") + " ") != 0)
+        return "the host answered \"" + answer + "\" to the request to take " + profile + " over";
+    return {};
+}
+
+// Another profile made current and taken over on request changes what the
+// buttons do; the first one back restores them.
+std::string HostChecks::Apply()
+{
+    if (std::string e = ApplyProfile(kOtherProfile); !e.empty())
+        return e;
+    const int c = kOtherButton4.evdev;
+    if (std::string e = ExpectKeysFor(BTN_SIDE, {{c, 1}, {c, 0}}); !e.empty())
+        return "with " + std::string(kOtherProfile) + ": " + e;
+    if (std::string e = ApplyProfile(kDefaultProfile); !e.empty())
+        return e;
+    const int a = kGroup1Button4.evdev;
+    if (std::string e = ExpectKeysFor(BTN_SIDE, {{a, 1}, {a, 0}}); !e.empty())
+        return "with " + std::string(kDefaultProfile) + " again: " + e;
+    return {};
+}
+
 // For the record only: the time from writing a press of button 4 to the
 // kernel's stamp on the key the host writes.
 std::string HostChecks::Latency()
 {
-    const int presses = std::stoi(m_settings.count("presses") ? m_settings.at("presses") : "1000");
+    const int presses = Presses(m_settings);
     const int a = kGroup1Button4.evdev;
     std::vector<long long> latencies;
     for (int i = 0; i < presses; ++i) {
@@ -382,11 +437,7 @@ std::string HostChecks::Latency()
                 latencies.push_back(stamp - sent);
         }
     }
-    std::sort(latencies.begin(), latencies.end());
-    const auto at = [&](double q) { return latencies[static_cast<size_t>(q * (latencies.size() - 1))]; };
-    m_report.Info("host_latency",
-                  "presses=" + std::to_string(presses) + " median_us=" + std::to_string(at(0.5)) +
-                      " p99_us=" + std::to_string(at(0.99)) + " max_us=" + std::to_string(latencies.back()));
+    ReportLatency(m_report, "host_latency", latencies);
     return {};
 }
 
@@ -514,6 +565,7 @@ void HostChecks::Run()
             Record("host_dpi", Dpi());
         Record("host_next_group", NextGroup());
         Record("host_replug", Replug());
+        Record("host_apply", Apply());
         Record("host_latency", Latency());
         Record("host_kill", Kill());
     }

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -62,6 +63,35 @@ Settings ReadSettings(const std::string& path)
     return settings;
 }
 
+long long Micros(const input_event& ev)
+{
+    return static_cast<long long>(ev.input_event_sec) * 1000000 + ev.input_event_usec;
+}
+
+long long NowMicros()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
+int Presses(const Settings& settings)
+{
+    const auto found = settings.find("presses");
+    return found == settings.end() ? 1000 : std::max(1, std::stoi(found->second));
+}
+
+void ReportLatency(Report& report, const std::string& name, std::vector<long long> samples)
+{
+    if (samples.empty())
+        return;
+    std::sort(samples.begin(), samples.end());
+    const auto at = [&](double q) { return samples[static_cast<size_t>(q * (samples.size() - 1))]; };
+    report.Info(name, "presses=" + std::to_string(samples.size()) + " median_us=" + std::to_string(at(0.5)) +
+                          " p99_us=" + std::to_string(at(0.99)) +
+                          " max_us=" + std::to_string(samples.back()));
+}
+
 bool MarkerReaches(GamingMouse& mouse, EventReader& reader, int value)
 {
     while (reader.Pending()) {
@@ -82,7 +112,7 @@ int main()
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     q5k::Report report;
     const q5k::Settings settings = q5k::ReadSettings(q5k::kGuestSettings);
-    q5k::RunRigChecks(report);
+    q5k::RunRigChecks(report, settings);
     q5k::RunHostChecks(report, settings);
     return 0;
 }

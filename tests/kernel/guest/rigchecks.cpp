@@ -96,20 +96,47 @@ std::string CheckKilledGrabberGivesBack(GamingMouse& mouse)
     return failure;
 }
 
+// For the record: what writing through uinput and reading the event node
+// costs without the host, so the host's figures can be told apart from it.
+std::string MeasureUinputLatency(Report& report, GamingMouse& mouse, int presses)
+{
+    EventReader reader;
+    std::string error;
+    if (!reader.Open(mouse.Node(), error))
+        return error;
+    std::vector<long long> samples;
+    for (int i = 0; i < presses; ++i) {
+        for (bool down : {true, false}) {
+            const long long sent = NowMicros();
+            mouse.Button(BTN_SIDE, down);
+            std::optional<input_event> ev;
+            while ((ev = reader.Next(Millis(1000))) && ev->type != EV_KEY) {
+            }
+            if (!ev)
+                return "press " + std::to_string(i + 1) + " was not read back";
+            if (down)
+                samples.push_back(Micros(*ev) - sent);
+        }
+    }
+    ReportLatency(report, "rig_latency", samples);
+    return {};
+}
+
 } // namespace
 
-void RunRigChecks(Report& report)
+void RunRigChecks(Report& report, const Settings& settings)
 {
     GamingMouse mouse;
     std::string error;
     if (!mouse.Create(error)) {
-        for (const char* name : {"rig_uinput_node", "rig_grab", "rig_killed_grabber"})
+        for (const char* name : {"rig_uinput_node", "rig_grab", "rig_killed_grabber", "rig_latency"})
             report.Result(name, error);
         return;
     }
     report.Result("rig_uinput_node", CheckUinputNode(mouse));
     report.Result("rig_grab", CheckGrabSilencesOthers(mouse));
     report.Result("rig_killed_grabber", CheckKilledGrabberGivesBack(mouse));
+    report.Result("rig_latency", MeasureUinputLatency(report, mouse, Presses(settings)));
 }
 
 } // namespace q5k
