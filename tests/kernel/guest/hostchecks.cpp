@@ -12,8 +12,9 @@ namespace q5k {
 
 namespace {
 
-const char* const kScenarios[] = {"host_grab",   "host_key_and_macro", "host_dpi",  "host_next_group",
-                                  "host_replug", "host_latency",       "host_kill", "host_no_access"};
+const char* const kScenarios[] = {"host_grab",       "host_key_and_macro", "host_dpi",
+                                  "host_next_group", "host_replug",        "host_apply",
+                                  "host_latency",    "host_kill",          "host_no_access"};
 const std::string kLog = "/tmp/q5-mousehost.log";
 const std::string kUserLog = "/tmp/q5-mousehost-user.log";
 // Generous: the host is a Qt program started under emulation.
