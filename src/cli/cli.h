@@ -76,6 +76,12 @@ int IniSet(const Invocation& call);
 int IniSetInt(const Invocation& call);
 int IniSetStruct(const Invocation& call);
 
+int DeviceList(const Invocation& call);
+int DeviceUse(const Invocation& call);
+int DeviceDpi(const Invocation& call);
+int DeviceLearn(const Invocation& call);
+int DeviceStatus(const Invocation& call);
+
 int ProfileShow(const Invocation& call);
 int ProfileList(const Invocation& call);
 int ProfileCurrent(const Invocation& call);

@@ -2,8 +2,7 @@
 
 #include "platform/windowbus.h"
 #include "public/atomicfile.h"
-#include "public/fixedtext.h"
-#include "public/inidocument.h"
+#include "public/devicestate.h"
 #include "public/inifile.h"
 #include "public/profilefile.h"
 #include "public/profilemanage.h"
@@ -18,11 +17,6 @@ Q_LOGGING_CATEGORY(lcHost, "q5.devicehost", QtInfoMsg)
 namespace q5 {
 
 namespace {
-
-QString Hex(const std::uint8_t* data, int size)
-{
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(data), size).toHex().toUpper());
-}
 
 QString ColorText(std::uint32_t bgr)
 {
@@ -125,7 +119,7 @@ void DeviceHost::ApplyCurrentProfile()
     SettingsRecord loaded{}, working{}, baseline{};
     GetAllSetting(loaded, working, baseline, name, m_folder);
     const QByteArray text = DeviceStateText(working, name);
-    const QString path = m_folder.root() + QStringLiteral("device-state.ini");
+    const QString path = m_folder.root() + devicestate::FileName();
     const bool ok =
         UpdateFileAtomically(path, [&](const QByteArray&) { return std::optional<QByteArray>(text); });
     const SettingsGroup& g = working.groups[CurrentGroupIndex(working)];
@@ -148,49 +142,7 @@ void DeviceHost::ApplyCurrentProfile()
 
 QByteArray DeviceHost::DeviceStateText(const SettingsRecord& record, const QString& profileName)
 {
-    const int gi = CurrentGroupIndex(record);
-    const SettingsGroup& g = record.groups[gi];
-    IniDocument doc;
-    const QString dev = QStringLiteral("Device");
-    doc.WriteString(dev, QStringLiteral("Profile"), profileName);
-    doc.WriteInt(dev, QStringLiteral("Group"), gi + 1);
-    doc.WriteInt(dev, QStringLiteral("PollingRate"), static_cast<int>(record.PollingRate));
-
-    const QString dpi = QStringLiteral("DPI");
-    doc.WriteInt(dpi, QStringLiteral("Selected"), static_cast<int>(g.DPI));
-    doc.WriteInt(dpi, QStringLiteral("CurrentX"), static_cast<int>(g.DPICurrentX));
-    doc.WriteInt(dpi, QStringLiteral("CurrentY"), static_cast<int>(g.DPICurrentY));
-    for (int i = 0; i < kDpiStageCount; ++i) {
-        const DpiStage& s = g.DPIStageValue[i];
-        doc.WriteString(dpi, QStringLiteral("Stage%1").arg(i + 1),
-                        QStringLiteral("%1,%2,%3")
-                            .arg(s.enabled ? QStringLiteral("on") : QStringLiteral("off"))
-                            .arg(s.X)
-                            .arg(s.Y));
-    }
-
-    const QString led = QStringLiteral("LED");
-    doc.WriteInt(led, QStringLiteral("State"), static_cast<int>(g.LedState));
-    doc.WriteInt(led, QStringLiteral("Flash"), static_cast<int>(g.FlashState));
-    doc.WriteString(led, QStringLiteral("Color"), ColorText(g.LedColor));
-
-    for (int j = 0; j < kButtonCount; ++j) {
-        const ButtonAssignment& b = g.buttons[j];
-        const QString sec = QStringLiteral("Button%1").arg(j + 1);
-        doc.WriteInt(sec, QStringLiteral("Function"), b.ButtonFunc);
-        if (b.ButtonFunc == FUNC_SINGLE_KEY) {
-            doc.WriteString(sec, QStringLiteral("Key"),
-                            QStringLiteral("0x%1").arg(b.ButtonID, 2, 16, QLatin1Char('0')));
-        } else if (b.ButtonFunc == FUNC_MACRO) {
-            doc.WriteString(sec, QStringLiteral("Macro"), FixedTextToString(b.MacroName));
-            doc.WriteInt(sec, QStringLiteral("RepeatType"), b.RepeatType);
-            doc.WriteInt(sec, QStringLiteral("RepeatTime"), b.ButtonID);
-            doc.WriteString(sec, QStringLiteral("Events"), Hex(b.KeySequence, b.KeyNumber));
-        } else if (b.ButtonFunc == FUNC_RUN_PROGRAM) {
-            doc.WriteString(sec, QStringLiteral("Program"), FixedTextToString(b.Path));
-        }
-    }
-    return doc.Serialize();
+    return q5::DeviceStateText(record, profileName, CurrentGroupIndex(record));
 }
 
 } // namespace q5

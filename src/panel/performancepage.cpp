@@ -2,6 +2,7 @@
 
 #include "dialogs/colordlg.h"
 #include "dialogs/dpidlg.h"
+#include "public/dpiresolution.h"
 #include "public/mousesettings.h"
 #include "public/settingsrecord.h"
 #include "skin/bitmapbtn.h"
@@ -19,16 +20,6 @@ namespace {
 const QString kPositions = QStringLiteral("BUTTON_INFO");
 const QString kStrings = QStringLiteral("STRING_LEFT");
 
-// The resolution steps the sensor takes and the DPI each stands for, in the
-// order the resolution pop-up offers them.
-struct Resolution
-{
-    std::uint32_t step;
-    int dpi;
-};
-constexpr std::array<Resolution, 8> kResolutions{
-    {{4, 400}, {9, 800}, {18, 1600}, {27, 2400}, {36, 3200}, {44, 4000}, {53, 4800}, {62, 5600}}};
-
 constexpr int kColourFontSize = 13;
 constexpr int kPollingFontSize = 11;
 
@@ -42,10 +33,7 @@ constexpr std::uint32_t kFlashSteady = 2;
 
 int PerformancePage::ResolutionOfStep(std::uint32_t step)
 {
-    for (const Resolution& r : kResolutions)
-        if (r.step == step)
-            return r.dpi;
-    return 0;
+    return q5::ResolutionOfStep(step);
 }
 
 PerformancePage::PerformancePage(CSkinWindow& panel, const PanelServices& services)

@@ -57,6 +57,12 @@ inline constexpr std::uint32_t kQueryUnsaved = 13333;
 // from the saved ones, 0 they do not (any more). After answering 1 the main
 // window posts 0 once the changes are applied or the window closes.
 inline constexpr std::uint32_t kUnsavedState = 13334;
+// q5ctl or the tray program to the device host: the mouse choices in
+// mousehost.ini changed (which mouse, its resolution), read them again.
+inline constexpr std::uint32_t kHostSettingsChanged = 13340;
+// q5ctl to the device host: the next button pressed on the mouse becomes
+// button wParam (1..8) of that mouse.
+inline constexpr std::uint32_t kLearnButton = 13341;
 // The generic request to close, which the tray program takes.
 inline constexpr std::uint32_t kClose = 0x0010;
 

@@ -8,6 +8,7 @@
 #include "platform/windowbus.h"
 #include "public/applinks.h"
 #include "tray/mainwindowguard.h"
+#include "tray/mousechoices.h"
 #include "tray/profilefollower.h"
 #include "tray/x11activewindow.h"
 
@@ -119,6 +120,26 @@ int main(int argc, char** argv)
     QAction* follow = menu.addAction(QStringLiteral("Switch profiles with the program in front"));
     follow->setCheckable(true);
     follow->setChecked(q5::AppLinks(folder).FollowProgramInFront());
+    // Filled each time it opens: the mice come and go.
+    QMenu* mice = menu.addMenu(QStringLiteral("Mouse"));
+    QObject::connect(mice, &QMenu::aboutToShow, [&] {
+        mice->clear();
+        for (const q5::MouseChoiceEntry& entry : q5::MouseChoiceEntries(folder)) {
+            QAction* action = mice->addAction(entry.label);
+            action->setEnabled(!entry.value.isEmpty());
+            action->setCheckable(!entry.value.isEmpty());
+            action->setChecked(entry.checked);
+            QObject::connect(action, &QAction::triggered, [&, value = entry.value] {
+                if (q5::ChooseMouse(folder, value))
+                    return;
+                tray.showMessage(QStringLiteral("Gaming Mouse"),
+                                 QStringLiteral("The choice could not be saved in %1").arg(folder.root()),
+                                 QSystemTrayIcon::Warning);
+                std::fprintf(stderr, "trayicon: could not save the mouse choice in %s\n",
+                             qPrintable(folder.root()));
+            });
+        }
+    });
     menu.addSeparator();
     QAction* quit = menu.addAction(QStringLiteral("Quit"));
     QObject::connect(open, &QAction::triggered, [] {

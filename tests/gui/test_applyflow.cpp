@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -36,19 +37,21 @@ bool SameRecord(const SettingsRecord& a, const SettingsRecord& b)
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-// The real device-host stand-in on the test's private bus and data folder.
+// A device host on the test's private bus and data folder: the stand-in, or
+// with `program` the real one.
 class DeviceHostProcess
 {
 public:
-    DeviceHostProcess(const QString& runtimeDir, const QString& dataRoot, const QStringList& extra)
+    DeviceHostProcess(const QString& runtimeDir, const QString& dataRoot, const QStringList& extra,
+                      const QString& program = QStringLiteral("devicehost"))
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral(Q5_BIN_DIR "/devicehost"),
+        m_process.start(QStringLiteral(Q5_BIN_DIR "/") + program,
                         QStringList{QStringLiteral("--data"), dataRoot} + extra);
-        EXPECT_TRUE(m_process.waitForStarted()) << "build the devicehost target";
+        EXPECT_TRUE(m_process.waitForStarted()) << "build the " << program.toStdString() << " target";
         EXPECT_TRUE(test::WaitFor([] { return platform::WindowBus::Find(CDlgLoading::HostTitle()); }));
     }
     ~DeviceHostProcess()
@@ -187,6 +190,24 @@ TEST_F(ApplyFlowTest, AnsweringDeviceHostTakesTheProfileOverWithoutAWarning)
     EXPECT_EQ(state.GetInt(QStringLiteral("Button1"), QStringLiteral("Function"), -1), 27);
     EXPECT_EQ(state.GetString(QStringLiteral("LED"), QStringLiteral("Color"), QString()),
               QStringLiteral("#FF0000"));
+}
+
+TEST_F(ApplyFlowTest, TheRealDeviceHostAnswersEvenWithoutAMouseAndSaysWhy)
+{
+    QTemporaryDir noMice;
+    DeviceHostProcess host(m_runtime.path(), m_data.root(), {QStringLiteral("--input"), noMice.path()},
+                           QStringLiteral("q5-mousehost"));
+    Current().buttons[3].ButtonFunc = FUNC_SINGLE_KEY;
+
+    EXPECT_TRUE(m_flow.ApplySettings(nullptr));
+
+    EXPECT_EQ(m_flow.lastOutcome(), Outcome::Answered);
+    EXPECT_TRUE(SameRecord(m_baseline, m_working));
+    const CIniFile state(m_data.file(QStringLiteral("device-state.ini")));
+    EXPECT_EQ(state.GetInt(QStringLiteral("Button4"), QStringLiteral("Function"), -1), FUNC_SINGLE_KEY);
+    EXPECT_EQ(state.GetInt(QStringLiteral("Host"), QStringLiteral("Applied"), -1), 0);
+    EXPECT_TRUE(state.GetString(QStringLiteral("Host"), QStringLiteral("Reason"))
+                    .startsWith(QStringLiteral("no mouse found")));
 }
 
 TEST_F(ApplyFlowTest, SilentDeviceHostIsGivenUpOnAndTheSaveStillCounts)

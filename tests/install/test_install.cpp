@@ -269,18 +269,34 @@ TEST(DebianPackage, InstallsItsFilesNamesItsDependenciesAndPassesLintian)
     ASSERT_EQ(list.exitCode, 0) << Text(list);
     const QString program = S("/usr/" Q5_INSTALL_PROGRAM_DIR);
     for (const QString& file :
-         {S("/usr/bin/q5-gaming-config"), S("/usr/bin/q5ctl"), program + S("/q5-gaming-config"),
-          program + S("/q5ctl"), program + S("/devicehost"), program + S("/trayicon"),
-          program + S("/libKBHook.so"), program + S("/skins/string.ini"), program + S("/help/index.html"),
-          program + S("/profile_manage.ini"), S("/usr/share/applications/") + kAppId + S(".desktop"),
+         {S("/usr/bin/q5-gaming-config"),
+          S("/usr/bin/q5ctl"),
+          program + S("/q5-gaming-config"),
+          program + S("/q5ctl"),
+          program + S("/devicehost"),
+          program + S("/q5-mousehost"),
+          program + S("/trayicon"),
+          program + S("/libKBHook.so"),
+          program + S("/skins/string.ini"),
+          program + S("/help/index.html"),
+          program + S("/profile_manage.ini"),
+          S("/usr/share/applications/") + kAppId + S(".desktop"),
           S("/usr/share/metainfo/") + kAppId + S(".metainfo.xml"),
-          S("/usr/share/icons/hicolor/48x48/apps/") + kAppId + S(".png"), S("/usr/share/man/man1/q5ctl.1.gz"),
-          S("/usr/share/man/man1/q5-gaming-config.1.gz"), S("/usr/share/bash-completion/completions/q5ctl"),
-          S("/usr/share/doc/" Q5_PACKAGE_NAME "/copyright")})
+          S("/usr/share/icons/hicolor/48x48/apps/") + kAppId + S(".png"),
+          S("/usr/share/man/man1/q5ctl.1.gz"),
+          S("/usr/share/man/man1/q5-gaming-config.1.gz"),
+          S("/usr/share/bash-completion/completions/q5ctl"),
+          S("/usr/share/doc/" Q5_PACKAGE_NAME "/copyright"),
+          S("/usr/lib/systemd/user/q5-mousehost.service"),
+          S("/usr/lib/systemd/user/graphical-session.target.wants/q5-mousehost.service"),
+          S("/usr/lib/udev/rules.d/70-q5-mousehost.rules")})
         EXPECT_TRUE(list.out.split(u'\n').contains(file)) << file.toStdString();
     EXPECT_FALSE(list.out.contains(S("/usr/local"))) << "everything under /usr";
     EXPECT_EQ(QFileInfo(root.filePath(S("usr/bin/q5-gaming-config"))).canonicalFilePath(),
               QFileInfo(root.filePath(program.mid(1) + S("/q5-gaming-config"))).canonicalFilePath());
+    // The user unit starts the packaged host, wherever the package put it.
+    const QByteArray unit = ReadFile(root.filePath(S("usr/lib/systemd/user/q5-mousehost.service")));
+    EXPECT_TRUE(unit.contains("ExecStart=" + program.toUtf8() + "/q5-mousehost\n")) << unit.toStdString();
     const ToolRun version = Execute(root.filePath(S("usr/bin/q5ctl")), {S("--version")});
     EXPECT_EQ(version.out.trimmed(), S("q5ctl " Q5_VERSION_TEXT)) << "the packaged programs run";
 

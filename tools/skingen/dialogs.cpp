@@ -2,6 +2,8 @@
 #include "skinmodel.h"
 #include "strings.h"
 
+#include "public/dpiresolution.h"
+
 #include <QFontMetrics>
 
 // The small windows: single-key capture, the context menu, the profile
@@ -243,8 +245,8 @@ SkinWindow ProgramsSkin()
 
 namespace {
 
-constexpr int kDpiRows = 8;
-const int kDpiValues[kDpiRows] = {400, 800, 1600, 2400, 3200, 4000, 4800, 5600};
+using q5::kDpiResolutions;
+constexpr int kDpiRows = static_cast<int>(kDpiResolutions.size());
 
 bool PaintDpiRow(QPainter& p, const Control& c, State s, bool)
 {
@@ -298,10 +300,10 @@ SkinWindow DpiSkin()
     for (int k = 0; k < kDpiRows; ++k) {
         // The program captions each button with its record's text.
         Control c{k + 1,
-                  QStringLiteral("Dpi%1").arg(kDpiValues[k]),
+                  QStringLiteral("Dpi%1").arg(kDpiResolutions[std::size_t(k)].dpi),
                   {14, 26 + k * 22, 126, 21},
                   Look::DpiRow,
-                  QStringLiteral("%1 DPI").arg(kDpiValues[k])};
+                  QStringLiteral("%1 DPI").arg(kDpiResolutions[std::size_t(k)].dpi)};
         c.caption = {{}, 0, 14, false, CaptionLayout::AtIndent, 0, {}};
         c.param = k + 1;
         pos.controls.push_back(c);

@@ -244,21 +244,37 @@ it to another moves it there.</p>
       <code>unlink</code> and <code>links</code> manage the same list as <span class="ui">Programs…</span>.</li>
 </ul>
 
-<h2>Apply and the device service</h2>
+<h2 id="device">Apply and the device service</h2>
 <p>This program does not talk to the mouse itself. <span class="ui">Apply</span> saves the profile and your
-desktop's pointer settings, then asks the <b>device service</b> (the program <code>devicehost</code>) to
-program the mouse, and shows a short animation until it answers. If the device service is not running or
-does not answer, your settings are still saved and the program tells you so: start the service, make sure the
-mouse is connected, and press <span class="ui">Apply</span> again.</p>
-<p class="note">When the program starts without a mouse connected, it says so and closes. Connect the mouse,
-make sure the device service is running, and start the program again.</p>
+desktop's pointer settings, then asks the <b>device service</b> to take the profile over, and shows a short
+animation until it answers. If the device service is not running or does not answer, your settings are still
+saved and the program tells you so: start the service, make sure the mouse is connected, and press
+<span class="ui">Apply</span> again.</p>
+<p>The device service is <code>q5-mousehost</code>. It starts with your desktop session and makes any mouse
+with side buttons do what the profile says: it takes the mouse for itself through the kernel's input layer
+and gives the desktop a virtual mouse and keyboard instead, so buttons send keys, play macros with their
+pauses, switch groups and DPI stages, and the pointer moves at the stage's speed. When the mouse is unplugged
+and plugged in again it gets the profile back at once. Settings a mouse keeps in its own hardware (polling
+rate, LED colour and mode, lift-off distance) are kept in the profile but not applied.</p>
+<ul>
+  <li><code>q5ctl device status</code> says what was applied, what could not be and why, and what access is
+      missing.</li>
+  <li><code>q5ctl device list</code> shows the mice it sees; <code>q5ctl device use NAME</code> makes it take
+      only that one (<code>auto</code>: every mouse with side buttons). The tray icon's <i>Mouse</i> menu
+      does the same.</li>
+  <li><code>q5ctl device dpi 800</code> tells it your mouse's own resolution, so that DPI stages are true to
+      their numbers; <code>q5ctl device learn 4</code> makes the next button you press button 4.</li>
+  <li>It needs access to the mouse and to <code>/dev/uinput</code>: the package's udev rule gives both to
+      the user at the seat. After installing, unplug the mouse or log in again.</li>
+</ul>
+<p class="note">When the program starts while the device service says no mouse is connected, it says so and
+closes. Connect the mouse and start the program again.</p>
 
 <h2 id="support">Support: when the mouse does not take your settings</h2>
 <ol>
   <li>Check that the mouse is plugged in. Try another USB port, directly on the computer rather than on a
       hub.</li>
-  <li>Check that the device service runs: it is the program <code>devicehost</code> beside this program.
-      Without it, <span class="ui">Apply</span> saves your settings but the mouse keeps its old ones, and the
+  <li>Check that the device service runs (<code>q5ctl device status</code>). Without it, <span class="ui">Apply</span> saves your settings but the mouse keeps its old ones, and the
       program says so.</li>
   <li>Press <span class="ui">Apply</span> again once the service runs; the program sends the settings again
       even when nothing changed since.</li>
