@@ -53,17 +53,21 @@ inline constexpr MacroStep kMacro[] = {
 inline constexpr int kMacroRepeats = 2;
 inline constexpr int kMacroPauseUnitMs = 50;
 
-// The mouse's own motion is scaled by the current DPI stage's resolution over
-// the reference, the factory profile's current stage: step 36 (3200 DPI).
-// The highest step is 5600 DPI, so no stage doubles that; the profile's
-// current stage is step 18 (1600 DPI) and halves the motion instead.
+// The gaming mouse made in the guest: its identity, which the host copies to
+// its virtual mouse and files the mouse's own settings under, and its own
+// resolution, which the prepared data folder tells the host.
+inline constexpr int kMouseVendor = 0x3151;
+inline constexpr int kMouseProduct = 0x4a52;
+inline constexpr const char* kMouseId = "3151:4a52";
+inline constexpr int kMouseDpi = 1600;
+
+// Motion is scaled by the current DPI stage's resolution over the mouse's
+// own; the profile's current stage is twice the mouse's.
 struct Ratio
 {
     int num;
     int den;
 };
-inline constexpr unsigned kReferenceStep = 36;
-inline constexpr unsigned kScaledStep = 18;
-inline constexpr Ratio kStageRatio{1, 2};
+inline constexpr Ratio kStageRatio{2, 1};
 
 } // namespace q5k

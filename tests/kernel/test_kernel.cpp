@@ -9,7 +9,9 @@
 
 #include "platform/busaddresses.h"
 #include "public/datafolder.h"
+#include "public/dpiresolution.h"
 #include "public/functioncode.h"
+#include "public/hostsettings.h"
 #include "public/mousesettings.h"
 #include "public/profilefile.h"
 #include "public/settingsrecord.h"
@@ -86,8 +88,9 @@ ButtonAssignment Macro()
 }
 
 // The data folder the guest's host works on: one profile, current, as the
-// factory makes it except for the buttons and the DPI stage the scenarios use.
-QString PrepareDataFolder(const QString& root, QString& dpiSkip)
+// factory makes it except for the buttons and the DPI stage the scenarios use,
+// and the mouse's own resolution.
+QString PrepareDataFolder(const QString& root)
 {
     QDir().mkpath(root + S("Profiles"));
     QDir().mkpath(root + S("Macros"));
@@ -99,16 +102,19 @@ QString PrepareDataFolder(const QString& root, QString& dpiSkip)
         return S("cannot write ") + manage.fileName();
     manage.close();
 
+    // The mouse's own resolution is told to the host; the stage is twice it.
+    if (!HostSettings(DataFolder(root)).SetDpi(S(q5k::kMouseId), q5k::kMouseDpi))
+        return S("cannot write mousehost.ini in ") + root;
+    const int stageDpi = q5k::kMouseDpi * q5k::kStageRatio.num / q5k::kStageRatio.den;
+    const auto stage = std::find_if(kDpiResolutions.begin(), kDpiResolutions.end(),
+                                    [&](const DpiResolution& r) { return r.dpi == stageDpi; });
+    if (stage == kDpiResolutions.end())
+        return S("no DPI stage has %1 DPI").arg(stageDpi);
+
     SettingsRecord unread{};
     InitSettings(unread);
     SettingsRecord r{};
     CheckSettings(r, unread);
-    const SettingsGroup& factory = r.groups[0];
-    const DpiStage& reference = factory.DPIStageValue[factory.DPI - 1];
-    if (reference.X != q5k::kReferenceStep || reference.Y != q5k::kReferenceStep)
-        dpiSkip = S("the factory profile's current stage is step %1, not %2 as the scenario assumes")
-                      .arg(reference.X)
-                      .arg(q5k::kReferenceStep);
     r.Profile = 0;
     for (int g = 0; g < kGroupCount; ++g)
         Button(r, g, 8) = Function(FUNC_NEXT_GROUP);
@@ -116,7 +122,7 @@ QString PrepareDataFolder(const QString& root, QString& dpiSkip)
     Button(r, 0, 5) = Macro();
     Button(r, 1, 4) = Function(FUNC_SINGLE_KEY, q5k::kGroup2Button4.hid);
     SettingsGroup& first = r.groups[0];
-    first.DPIStageValue[first.DPI - 1] = {1, q5k::kScaledStep, q5k::kScaledStep};
+    first.DPIStageValue[first.DPI - 1] = {1, stage->step, stage->step};
     NullPointerSettingsWriter pointer;
     if (!SaveProfile(r, current, DataFolder(root), pointer))
         return S("cannot save the profile in ") + root;
@@ -126,7 +132,7 @@ QString PrepareDataFolder(const QString& root, QString& dpiSkip)
     return {};
 }
 
-QString Settings(const QString& dpiSkip, bool withHost)
+QString Settings(bool withHost)
 {
     QString text;
     if (withHost)
@@ -138,9 +144,6 @@ QString Settings(const QString& dpiSkip, bool withHost)
                 .arg(bus::DeviceHostTitle(), bus::LoadingTitle())
                 .arg(bus::kApplyRequest)
                 .arg(bus::kDeviceDone);
-    if (!dpiSkip.isEmpty())
-        text += S("dpi_skip=") + dpiSkip + S("\n");
-    text += S("dpi_num=%1\ndpi_den=%2\n").arg(q5k::kStageRatio.num).arg(q5k::kStageRatio.den);
     const int presses = qEnvironmentVariableIntValue("Q5K_PRESSES");
     text += S("presses=%1\n").arg(presses > 0 ? presses : 1000);
     if (qEnvironmentVariableIsSet("Q5K_QT_LOGGING_RULES"))
@@ -188,11 +191,10 @@ QString BuildInitramfs(const QString& cache, const QString& path)
     }
 
     QTemporaryDir data;
-    QString dpiSkip;
-    if (QString e = PrepareDataFolder(data.path() + S("/"), dpiSkip); !e.isEmpty())
+    if (QString e = PrepareDataFolder(data.path() + S("/")); !e.isEmpty())
         return e;
     AddTree(initramfs, data.path() + S("/"), S(q5k::kGuestDataFolder));
-    initramfs.AddFile(S(q5k::kGuestSettings), Settings(dpiSkip, withHost).toUtf8());
+    initramfs.AddFile(S(q5k::kGuestSettings), Settings(withHost).toUtf8());
     if (!initramfs.Write(path))
         return S("cannot write ") + path;
     return {};

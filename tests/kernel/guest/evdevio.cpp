@@ -34,8 +34,8 @@ bool GamingMouse::Create(std::string& error)
     libevdev_set_name(m_template, kName);
     libevdev_set_phys(m_template, kPhys);
     libevdev_set_id_bustype(m_template, BUS_USB);
-    libevdev_set_id_vendor(m_template, kVendor);
-    libevdev_set_id_product(m_template, kProduct);
+    libevdev_set_id_vendor(m_template, kMouseVendor);
+    libevdev_set_id_product(m_template, kMouseProduct);
     for (int code : {BTN_LEFT, BTN_RIGHT, BTN_MIDDLE, BTN_SIDE, BTN_EXTRA, BTN_FORWARD, BTN_BACK, BTN_TASK})
         libevdev_enable_event_code(m_template, EV_KEY, code, nullptr);
     for (int code : {REL_X, REL_Y, REL_WHEEL, REL_WHEEL_HI_RES})

@@ -5,6 +5,8 @@
 // device name through sysfs (no udev runs in the guest), and child processes.
 // Plain C++ and libevdev, so the checker links statically.
 
+#include "scenario.h"
+
 #include <linux/input.h>
 #include <sys/types.h>
 #include <time.h>
@@ -29,8 +31,6 @@ class GamingMouse
 {
 public:
     static constexpr const char* kName = "Q5 Kernel Rig Gaming Mouse";
-    static constexpr int kVendor = 0x3151;
-    static constexpr int kProduct = 0x4a52;
     static constexpr const char* kPhys = "q5-kernel-rig/input0";
 
     GamingMouse();

@@ -158,7 +158,8 @@ std::string HostChecks::ExpectKeysFor(int button, const std::vector<std::pair<in
 }
 
 // 1: the host finds and grabs the gaming mouse, and what the mouse does comes
-// out of the host's virtual mouse, which carries the mouse's identity.
+// out of the host's virtual mouse, which carries the mouse's identity. The
+// phys comes last: the other checks still run when only it is wrong.
 std::string HostChecks::Take()
 {
     std::string error;
@@ -176,20 +177,15 @@ std::string HostChecks::Grab()
     const std::string own = SysfsInputFolder(m_mouseNode);
     const std::string id = ReadTrimmed(own + "/id/bustype") + ":" + ReadTrimmed(own + "/id/vendor") + ":" +
                            ReadTrimmed(own + "/id/product");
-    if (id != "0003:3151:4a52")
-        return "the virtual mouse is " + id + ", not the gaming mouse's 0003:3151:4a52";
-    for (const std::string& node : {m_mouseNode, m_keyboardNode}) {
-        const std::string phys = ReadTrimmed(SysfsInputFolder(node) + "/phys");
-        if (phys != kHostPhys)
-            return node + " has phys \"" + phys + "\", not \"" + kHostPhys + "\"";
-    }
-
+    const std::string want = "0003:" + std::string(kMouseId);
+    if (id != want)
+        return "the virtual mouse is " + id + ", not the gaming mouse's " + want;
     std::string error;
     EventReader own_reader;
     if (!own_reader.Open(m_mouse.Node(), error))
         return error;
     const size_t from = m_virtualMouse.Count();
-    m_mouse.Move(5, -3);
+    m_mouse.Move(6, -4);
     m_mouse.Wheel(1);
     m_mouse.Click(BTN_LEFT);
     if (!m_virtualMouse.WaitUntil(
@@ -211,10 +207,18 @@ std::string HostChecks::Grab()
         if (events[i].type == EV_REL && events[i].code == REL_WHEEL)
             wheel += events[i].value;
     }
-    if (dx != 5 || dy != -3)
-        return "motion (5, -3) came out as (" + std::to_string(dx) + ", " + std::to_string(dy) + ")";
+    const int wantX = 6 * kStageRatio.num / kStageRatio.den;
+    const int wantY = -4 * kStageRatio.num / kStageRatio.den;
+    if (dx != wantX || dy != wantY)
+        return "motion (6, -4) came out as (" + std::to_string(dx) + ", " + std::to_string(dy) + "), not (" +
+               std::to_string(wantX) + ", " + std::to_string(wantY) + ")";
     if (wheel <= 0)
         return "a wheel notch up did not scroll up";
+    for (const std::string& node : {m_mouseNode, m_keyboardNode}) {
+        const std::string phys = ReadTrimmed(SysfsInputFolder(node) + "/phys");
+        if (phys != kHostPhys)
+            return node + " has phys \"" + phys + "\", not \"" + kHostPhys + "\"";
+    }
     return {};
 }
 
@@ -258,13 +262,13 @@ std::string HostChecks::KeyAndMacro()
 // long run.
 std::string HostChecks::Dpi()
 {
-    const int num = std::stoi(m_settings.at("dpi_num"));
-    const int den = std::stoi(m_settings.at("dpi_den"));
+    const int num = kStageRatio.num;
+    const int den = kStageRatio.den;
     constexpr int kMoves = 1000;
     // A real mouse reports at most every millisecond; written all at once,
     // the reports would overrun the kernel's queue for the host's reader
-    // under emulation. Each report scaled by one half still moves, so each
-    // gives one report out: keep a few in flight.
+    // under emulation. Each report scaled still moves, so each gives one
+    // report out: keep a few in flight.
     constexpr size_t kInFlight = 8;
     const size_t from = m_virtualMouse.Count();
     const auto reportsOut = [from](const std::vector<input_event>& events) {
@@ -560,10 +564,7 @@ void HostChecks::Run()
     } else {
         Record("host_grab", Grab());
         Record("host_key_and_macro", KeyAndMacro());
-        if (m_settings.count("dpi_skip"))
-            m_report.Skip("host_dpi", m_settings.at("dpi_skip"));
-        else
-            Record("host_dpi", Dpi());
+        Record("host_dpi", Dpi());
         Record("host_next_group", NextGroup());
         Record("host_replug", Replug());
         Record("host_apply", Apply());
