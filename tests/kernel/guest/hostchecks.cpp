@@ -91,6 +91,8 @@ private:
     std::string m_keyboardNode;
     Collector m_virtualMouse;
     Collector m_keyboard;
+    // When ExpectKeysFor last clicked, on the clock of the kernel's stamps.
+    long long m_clickedAt = 0;
 };
 
 void HostChecks::Record(const char* name, const std::string& failure)
@@ -142,6 +144,7 @@ std::string HostChecks::WaitUntilTaken()
 std::string HostChecks::ExpectKeysFor(int button, const std::vector<std::pair<int, int>>& expected)
 {
     const size_t from = m_keyboard.Count();
+    m_clickedAt = NowMicros();
     m_mouse.Click(button);
     const bool seen = m_keyboard.WaitUntil(
         [&](const std::vector<input_event>& events) {
@@ -241,19 +244,19 @@ std::string HostChecks::KeyAndMacro()
     if (std::string e = ExpectKeysFor(BTN_EXTRA, expected); !e.empty())
         return e;
     const auto keys = KeyEvents(m_keyboard.Events(), from);
-    // Measured from the first event, so that a host that keeps to the
-    // macro's schedule after a late event passes as well as one that waits
-    // each pause in full. Emulation only ever makes an event later; one that
-    // comes early is the host's.
-    constexpr long long kEarlyUs = 5000;
+    // Measured from the click: the host cannot start before it, so no event
+    // may come before its pauses are over, however the host keeps time
+    // (timers of millisecond resolution aside); a busy emulator only makes
+    // events later.
+    constexpr long long kEarlyUs = 1000;
     constexpr long long kLateUs = 750000;
     long long due = 0;
-    for (size_t i = 1; i < keys.size(); ++i) {
-        due += pauses[i - 1] * 1000LL;
-        const long long at = Micros(keys[i]) - Micros(keys[0]);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const long long at = Micros(keys[i]) - m_clickedAt;
         if (at < due - kEarlyUs || at > due + kLateUs)
             return "macro event " + std::to_string(i + 1) + " came " + std::to_string(at / 1000) +
-                   " ms after the first, not " + std::to_string(due / 1000) + " ms";
+                   " ms after the click, not " + std::to_string(due / 1000) + " ms";
+        due += pauses[i] * 1000LL;
     }
     return {};
 }
