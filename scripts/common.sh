@@ -17,6 +17,7 @@ Q5_PACKAGES=(
     xvfb xdotool libx11-dev libxi-dev libxcb1-dev
     fonts-open-sans
     help2man desktop-file-utils appstream man-db bash-completion dpkg-dev lintian
+    qemu-system-x86 busybox-static xz-utils
 )
 
 q5_install_missing() {
