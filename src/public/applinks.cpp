@@ -147,13 +147,15 @@ std::optional<QString> AppLinks::ProfileOf(const QString& program) const
 
 std::optional<QString> AppLinks::ProfileFor(const ProcessFacts& facts) const
 {
+    const QStringList exes = facts.WindowsExecutables();
+    const QStringList ids = facts.SteamAppIds();
     std::optional<AppRule::Kind> best;
     QString profile;
     for (const AppLink& link : Read()) {
         const std::optional<AppRule> rule = AppRule::FromStored(link.program);
         // Of equally specific matches the first listed wins, as the user
         // sees them in the list.
-        if (rule && (!best || rule->kind() < *best) && rule->Matches(facts)) {
+        if (rule && (!best || rule->kind() < *best) && rule->Matches(facts, exes, ids)) {
             best = rule->kind();
             profile = link.profile;
         }

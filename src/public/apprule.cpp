@@ -56,7 +56,8 @@ std::optional<AppRule> AppRule::Read(const QString& text, bool resolve)
         return std::nullopt;
     switch (*kind) {
     case Kind::Path: {
-        const QString real = resolve ? QFileInfo(value).canonicalFilePath() : QString();
+        // A stored path is compared as written, as it always was.
+        const QString real = resolve ? QFileInfo(value).canonicalFilePath() : value;
         const QString normal = real.isEmpty() ? QDir::cleanPath(value) : real;
         if (normal.size() > kMaxText || normal == u"/")
             return std::nullopt;
@@ -125,13 +126,19 @@ QString AppRule::Text() const
 
 bool AppRule::Matches(const ProcessFacts& facts) const
 {
+    return Matches(facts, facts.WindowsExecutables(), facts.SteamAppIds());
+}
+
+bool AppRule::Matches(const ProcessFacts& facts, const QStringList& windowsExes,
+                      const QStringList& appIds) const
+{
     switch (m_kind) {
     case Kind::Path:
         return !facts.executable.isEmpty() && facts.executable == m_value;
     case Kind::WindowsExe:
-        return facts.WindowsExecutables().contains(m_value);
+        return windowsExes.contains(m_value);
     case Kind::SteamApp:
-        return facts.SteamAppIds().contains(m_value);
+        return appIds.contains(m_value);
     case Kind::WindowClass:
         // Toolkits differ in the letter case of a class ("firefox",
         // "Firefox"); no two programs tell themselves apart by it.

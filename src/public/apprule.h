@@ -42,6 +42,9 @@ public:
     QString Text() const;
 
     bool Matches(const ProcessFacts& facts) const;
+    // The same, with the facts' WindowsExecutables() and SteamAppIds() found
+    // once for a whole list of rules.
+    bool Matches(const ProcessFacts& facts, const QStringList& windowsExes, const QStringList& appIds) const;
 
     friend bool operator==(const AppRule&, const AppRule&) = default;
 
