@@ -11,9 +11,11 @@
 #include <linux/input.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <fcntl.h>
 #include <unistd.h>
 #include <vector>
 
@@ -52,7 +54,8 @@ double CpuSeconds()
 int main()
 {
     int in[2], out[2];
-    if (::pipe(in) != 0 || ::pipe(out) != 0)
+    // The result side never blocks: an event may give nothing to write.
+    if (::pipe(in) != 0 || ::pipe2(out, O_NONBLOCK) != 0)
         return 1;
     PipeSink sink(out[1]);
     RemapEngine engine(sink);
@@ -95,7 +98,7 @@ int main()
             engine.Feed({e.type, e.code, e.value}, now);
         const auto end = std::chrono::steady_clock::now();
         latencies.push_back(std::chrono::duration<double, std::micro>(end - start).count());
-        if (::read(out[0], drain.data(), drain.size()) < 0)
+        if (::read(out[0], drain.data(), drain.size()) < 0 && errno != EAGAIN)
             return 1;
     }
     const double cpu = CpuSeconds() - cpuStart;

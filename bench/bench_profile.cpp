@@ -84,6 +84,30 @@ static void BM_ReadProgramLinks(benchmark::State& state)
 }
 BENCHMARK(BM_ReadProgramLinks)->Arg(1000)->Arg(AppLinks::kMaxLinks)->Unit(benchmark::kMillisecond);
 
+// The decision for a Proton game in front, whose rules are found in its
+// command line and environment, against as many links of every kind.
+static void BM_MatchProtonGameToLinks(benchmark::State& state)
+{
+    test::TempDataFolder dir;
+    const DataFolder folder(dir.root());
+    const int count = int(state.range(0));
+    const char* const kinds[] = {"/opt/p", "exe:game", "steam:", "class:c"};
+    QByteArray text = "[APP_PROFILES]\nCOUNT=" + QByteArray::number(count) + "\n";
+    for (int i = 1; i <= count; ++i)
+        text += "[LINK_" + QByteArray::number(i) + "]\nProgram=\"" + kinds[i % 4] + QByteArray::number(i) +
+                (i % 4 == 1 ? ".exe" : "") + "\"\nProfile=\"Arena\"\n";
+    test::WriteFile(AppLinks(folder).path(), text);
+    ProcessFacts facts;
+    facts.executable = QStringLiteral("/opt/proton/dist/bin/wine64-preloader");
+    facts.commandLine = {QStringLiteral("C:\\windows\\system32\\steam.exe"),
+                         QStringLiteral("Z:\\games\\unlinked\\game.exe")};
+    facts.environment.insert(QStringLiteral("SteamAppId"), QStringLiteral("123456789"));
+    facts.windowClasses = {QStringLiteral("steam_app_123456789")};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(AppLinks(folder).ProfileFor(facts));
+}
+BENCHMARK(BM_MatchProtonGameToLinks)->Arg(1000)->Arg(AppLinks::kMaxLinks)->Unit(benchmark::kMillisecond);
+
 static void BM_RelinkProgram(benchmark::State& state)
 {
     test::TempDataFolder dir;

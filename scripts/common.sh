@@ -13,10 +13,11 @@ Q5_PACKAGES=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev clang-format
     libglib2.0-dev gsettings-desktop-schemas libfontconfig-dev
-    libevdev-dev umockdev evemu-tools
+    libevdev-dev umockdev libumockdev-dev evemu-tools
     xvfb xdotool libx11-dev libxi-dev libxcb1-dev
     fonts-open-sans
     help2man desktop-file-utils appstream man-db bash-completion dpkg-dev lintian
+    qemu-system-x86 busybox-static xz-utils
 )
 
 q5_install_missing() {

@@ -33,7 +33,12 @@ class ScriptedSource : public ActiveProgramSource
 {
 public:
     bool Start() override { return true; }
-    void Show(const QString& program) { emit activeProgramChanged(program); }
+    void Show(const QString& program)
+    {
+        ProcessFacts facts;
+        facts.executable = program;
+        emit activeProgramChanged(facts);
+    }
 };
 
 // The configuration program's unsaved changes, as a test sets them.

@@ -146,7 +146,9 @@ TEST_F(Q5ctlApps, NamesThatCannotBeProfilesAreRefused)
         {{S("profile"), S("use"), S("Missing")}, "there is no profile 'Missing'"},
         {{S("profile"), S("link"), S("../../x"), S("/usr/bin/true")}, "cannot be a profile name"},
         {{S("profile"), S("link"), S("Missing"), S("/usr/bin/true")}, "there is no profile"},
-        {{S("profile"), S("link"), S("Arena"), S("bin/true")}, "not a full path"},
+        {{S("profile"), S("link"), S("Arena"), S("bin/true")}, "neither a full path"},
+        {{S("profile"), S("link"), S("Arena"), S("exe:game")}, "exe:NAME.exe, steam:APPID or class:NAME"},
+        {{S("profile"), S("link"), S("Arena"), S("steam:12x")}, "neither a full path"},
         {{S("profile"), S("unlink"), S("Arena"), S("/usr/bin/true")}, "is not linked"},
         {{S("profile"), S("links"), S("a/b")}, "cannot be a profile name"},
         // Names the list file would give back without their blanks or quotes.
@@ -180,6 +182,27 @@ TEST_F(Q5ctlApps, LinkUnlinkAndList)
     EXPECT_EQ(Run({S("profile"), S("unlink"), S("Arena"), game}, &err), 0);
     EXPECT_EQ(Run({S("profile"), S("links"), S("Arena")}, &err, &out), 0);
     EXPECT_TRUE(out.isEmpty());
+}
+
+// Games under Wine and Proton are linked by rule, printed back in the form
+// the file keeps and given to unlink in any letter case q5ctl took.
+TEST_F(Q5ctlApps, LinkRulesForGamesAndList)
+{
+    QString err, out;
+    EXPECT_EQ(Run({S("profile"), S("link"), S("Arena"), S("exe:Z:\\games\\Arena.exe")}, &err), 1);
+    EXPECT_EQ(Run({S("profile"), S("link"), S("Arena"), S("exe:Arena.EXE")}, &err), 0) << err.toStdString();
+    EXPECT_TRUE(err.isEmpty()) << "no note that a file is missing: " << err.toStdString();
+    EXPECT_EQ(Run({S("profile"), S("link"), S("Default"), S("steam:1245620")}, &err), 0) << err.toStdString();
+    EXPECT_EQ(Run({S("profile"), S("link"), S("Arena"), S("class:steam_app_440")}, &err), 0);
+    EXPECT_EQ(Run({S("profile"), S("link"), S("Default"), S("exe:arena.exe")}, &err), 0);
+    EXPECT_TRUE(err.contains(S("exe:arena.exe was linked to 'Arena'"))) << err.toStdString();
+
+    EXPECT_EQ(Run({S("profile"), S("links")}, &err, &out), 0);
+    EXPECT_EQ(out, S("Default\texe:arena.exe\nDefault\tsteam:1245620\nArena\tclass:steam_app_440\n"));
+    EXPECT_EQ(Run({S("profile"), S("unlink"), S("Default"), S("EXE:ARENA.exe")}, &err), 0)
+        << err.toStdString();
+    EXPECT_EQ(Run({S("profile"), S("links"), S("Default")}, &err, &out), 0);
+    EXPECT_EQ(out, S("steam:1245620\n"));
 }
 
 // A full file refuses one more link with a message and keeps every link.

@@ -118,7 +118,10 @@ int LinksFailed(const AppLinks& links, AppLinks::Outcome outcome, const QString&
 {
     switch (outcome) {
     case AppLinks::Outcome::NotAProgram:
-        return Fail(QStringLiteral("'%1' is not a full path of a program").arg(program));
+        return Fail(
+            QStringLiteral("'%1' is neither a full path of a program nor exe:NAME.exe, steam:APPID or "
+                           "class:NAME")
+                .arg(program));
     case AppLinks::Outcome::NotWritten:
         return Fail(
             QStringLiteral("%1 could not be written, or is damaged; nothing changed").arg(links.path()));
@@ -208,7 +211,7 @@ int ProfileLink(const Invocation& call)
     if (outcome != AppLinks::Outcome::Done && outcome != AppLinks::Outcome::Unchanged)
         return LinksFailed(links, outcome, program);
     const QString stored = AppLinks::NormalProgram(program);
-    if (!QFileInfo(stored).isFile())
+    if (stored.startsWith(u'/') && !QFileInfo(stored).isFile())
         Fail(QStringLiteral("note: %1 does not exist (yet); linked all the same").arg(stored));
     if (!replaced.isEmpty())
         Fail(QStringLiteral("note: %1 was linked to '%2' until now").arg(stored, replaced));

@@ -60,13 +60,16 @@ const Command kCommands[] = {
      u"      taken it over (exit 1 when it does not answer within 2 seconds). Refused while the\n"
      u"      configuration program holds unsaved changes or cannot be asked, unless --force.",
      1, 1, kForceOption, ProfileUse},
-    {u"profile link", u"NAME PROGRAM",
-     u"Link a program (its full path) to a profile: its windows in front make the profile current.",
+    {u"profile link", u"NAME RULE",
+     u"Link a program to a profile: its windows in front make the profile current. RULE is the\n"
+     u"      program's full path, exe:GAME.exe (a Windows game under Wine or Proton), steam:APPID\n"
+     u"      or class:NAME (a window class or Wayland app id). When several match, steam: wins,\n"
+     u"      then exe:, then a path, then class:.",
      2, 2, 0, ProfileLink},
-    {u"profile unlink", u"NAME PROGRAM",
+    {u"profile unlink", u"NAME RULE",
      u"Remove the link of a program to a profile.", 2, 2, 0, ProfileUnlink},
     {u"profile links", u"[NAME]",
-     u"Print the programs linked to NAME, or every link as PROFILE<tab>PROGRAM.", 0, 1, 0, ProfileLinks},
+     u"Print the programs linked to NAME, or every link as PROFILE<tab>RULE.", 0, 1, 0, ProfileLinks},
     {u"device list", u"",
      u"Print the mice the device host sees: name, vendor:product, taken or not and why, node.", 0, 0, 0,
      DeviceList},

@@ -5,8 +5,13 @@
 
 #include <libevdev/libevdev-uinput.h>
 #include <libevdev/libevdev.h>
+#include <linux/uinput.h>
 
 #include <QFile>
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -28,6 +33,26 @@ QString Error(int rc)
 void Enable(libevdev* d, unsigned type, unsigned code)
 {
     libevdev_enable_event_code(d, type, code, nullptr);
+}
+
+// libevdev does not hand the phys set on `model` to uinput, and we tell our
+// own devices by it (the kernel test shows it): set it on the descriptor
+// before the device is made. Returns 0 or a negative errno; `fd` stays ours.
+int CreateDevice(libevdev* model, int& fd, libevdev_uinput** device)
+{
+    fd = open("/dev/uinput", O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return -errno;
+    int rc = 0;
+    if (const char* phys = libevdev_get_phys(model); phys && ioctl(fd, UI_SET_PHYS, phys) < 0)
+        rc = -errno;
+    if (rc == 0)
+        rc = libevdev_uinput_create_from_device(model, fd, device);
+    if (rc < 0) {
+        close(fd);
+        fd = -1;
+    }
+    return rc;
 }
 
 } // namespace
@@ -83,14 +108,14 @@ bool VirtualDevices::Create(libevdev* source, QString* error)
     for (unsigned code = KEY_OK; code < BTN_DPAD_UP; ++code)
         Enable(keyboard.get(), EV_KEY, code);
 
-    int rc = libevdev_uinput_create_from_device(mouse.get(), LIBEVDEV_UINPUT_OPEN_MANAGED, &m_mouse);
+    int rc = CreateDevice(mouse.get(), m_mouseFd, &m_mouse);
     if (rc < 0) {
         m_mouse = nullptr;
         if (error)
             *error = QStringLiteral("/dev/uinput: %1").arg(Error(rc));
         return false;
     }
-    rc = libevdev_uinput_create_from_device(keyboard.get(), LIBEVDEV_UINPUT_OPEN_MANAGED, &m_keyboard);
+    rc = CreateDevice(keyboard.get(), m_keyboardFd, &m_keyboard);
     if (rc < 0) {
         m_keyboard = nullptr;
         Destroy();
@@ -108,6 +133,11 @@ void VirtualDevices::Destroy()
     if (m_keyboard)
         libevdev_uinput_destroy(m_keyboard);
     m_mouse = m_keyboard = nullptr;
+    for (int* fd : {&m_mouseFd, &m_keyboardFd}) {
+        if (*fd >= 0)
+            close(*fd);
+        *fd = -1;
+    }
     if (m_record)
         std::fclose(m_record);
     m_record = nullptr;

@@ -38,6 +38,9 @@ public:
 private:
     libevdev_uinput* m_mouse = nullptr;
     libevdev_uinput* m_keyboard = nullptr;
+    // The /dev/uinput descriptors behind them, which libevdev leaves to us.
+    int m_mouseFd = -1;
+    int m_keyboardFd = -1;
     QString m_recordPath;
     std::FILE* m_record = nullptr;
 };

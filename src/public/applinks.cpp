@@ -1,5 +1,6 @@
 #include "public/applinks.h"
 
+#include "public/apprule.h"
 #include "public/inifile.h"
 
 #include <QDir>
@@ -21,11 +22,14 @@ const QString kFollow = QStringLiteral("FOLLOW");
 const QString kProgram = QStringLiteral("Program");
 const QString kProfile = QStringLiteral("Profile");
 
-// A path a link can hold: full, and fit for one line of the file.
-bool IsUsablePath(const QString& path)
+// Whether a stored rule is the one `normal` (AppRule::Parse) names: a hand
+// edit may have stored it in another letter case or spelling.
+bool SameRule(const QString& stored, const QString& normal)
 {
-    return QDir::isAbsolutePath(path) && !path.contains(u'\n') && !path.contains(u'\r') &&
-           !path.contains(QChar(0));
+    if (stored == normal)
+        return true;
+    const std::optional<AppRule> rule = AppRule::FromStored(stored);
+    return rule && rule->Text() == normal;
 }
 
 QString LinkSection(int number)
@@ -85,7 +89,7 @@ std::optional<QList<AppLink>> ReadLinks(const IniDocument& doc, const QString& p
     for (int i = 0; i < count; ++i) {
         const AppLink& link = stored[std::size_t(i)];
         // Taken as stored: the file a path named then may be a link by now.
-        if (!IsSafeFileName(link.profile) || !IsUsablePath(link.program)) {
+        if (!IsSafeFileName(link.profile) || !AppRule::FromStored(link.program)) {
             qCWarning(lcAppLinks) << "skipping the damaged entry" << LinkSection(i + 1) << "of" << path;
             if (whole)
                 *whole = false;
@@ -141,16 +145,30 @@ std::optional<QString> AppLinks::ProfileOf(const QString& program) const
     return std::nullopt;
 }
 
+std::optional<QString> AppLinks::ProfileFor(const ProcessFacts& facts) const
+{
+    const QStringList exes = facts.WindowsExecutables();
+    const QStringList ids = facts.SteamAppIds();
+    std::optional<AppRule::Kind> best;
+    QString profile;
+    for (const AppLink& link : Read()) {
+        const std::optional<AppRule> rule = AppRule::FromStored(link.program);
+        // Of equally specific matches the first listed wins, as the user
+        // sees them in the list.
+        if (rule && (!best || rule->kind() < *best) && rule->Matches(facts, exes, ids)) {
+            best = rule->kind();
+            profile = link.profile;
+        }
+    }
+    if (!best)
+        return std::nullopt;
+    return profile;
+}
+
 QString AppLinks::NormalProgram(const QString& program)
 {
-    if (!IsUsablePath(program))
-        return QString();
-    const QString real = QFileInfo(program).canonicalFilePath();
-    const QString normal = real.isEmpty() ? QDir::cleanPath(program) : real;
-    // The reader cuts values longer than this; such a path could never match.
-    if (normal.size() > 4000 || normal == u"/")
-        return QString();
-    return normal;
+    const std::optional<AppRule> rule = AppRule::Parse(program);
+    return rule ? rule->Text() : QString();
 }
 
 template <typename Change> AppLinks::Outcome AppLinks::Update(Change change)
@@ -196,7 +214,7 @@ AppLinks::Outcome AppLinks::Link(const QString& profile, const QString& program,
         return Outcome::NotAProgram;
     return Update([&](QList<AppLink>& links) {
         for (AppLink& link : links) {
-            if (link.program != normal)
+            if (!SameRule(link.program, normal))
                 continue;
             if (link.profile == profile)
                 return Outcome::Unchanged;
@@ -219,7 +237,7 @@ AppLinks::Outcome AppLinks::Unlink(const QString& profile, const QString& progra
     const QString normal = NormalProgram(program);
     return Update([&](QList<AppLink>& links) {
         return links.removeIf([&](const AppLink& l) {
-            return l.profile == profile && (l.program == program || l.program == normal);
+            return l.profile == profile && (l.program == program || SameRule(l.program, normal));
         }) > 0;
     });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "public/datafolder.h"
+#include "public/processfacts.h"
 
 #include <QList>
 #include <QString>
@@ -10,10 +11,13 @@
 
 namespace q5 {
 
-// One program whose windows, when in front, make a profile current.
+// One program whose windows, when in front, make a profile current. The
+// program is named by a rule (AppRule): its path, or for games under Wine or
+// Proton, whose executable is one loader for all, its Windows executable or
+// Steam app id, or a window class.
 struct AppLink
 {
-    QString program; // the executable's full path
+    QString program; // the rule's text (AppRule): a full path, exe:, steam: or class:
     QString profile;
 
     friend bool operator==(const AppLink&, const AppLink&) = default;
@@ -30,6 +34,9 @@ struct AppLink
 //   [LINK_1]
 //   Program="/usr/games/arena"
 //   Profile="Arena"
+//   [LINK_2]
+//   Program="steam:1245620"
+//   Profile="Souls"
 //
 // Values are written in double quotes, which the reader removes, so a path
 // keeps blanks or quotes at its ends. Sections past COUNT are left over from
@@ -47,7 +54,7 @@ public:
         Done,
         Unchanged,    // the link was there already, or there was nothing to remove
         NotAFileName, // the profile name would leave its folder, or is empty
-        NotAProgram,  // not a full path, or a path no file could have
+        NotAProgram,  // no rule: not a full path, a path no file could have, or a bad exe:, steam:, class:
         NotWritten,   // the file could not be written, or is damaged; nothing changed
         Full,         // kMaxLinks links are there already; nothing changed
     };
@@ -66,11 +73,17 @@ public:
     // reads as no links.
     QList<AppLink> Read() const;
     QStringList ProgramsOf(const QString& profile) const;
+    // The profile of the link stored as exactly `program`.
     std::optional<QString> ProfileOf(const QString& program) const;
+    // The profile of the most specific link that matches the process: a
+    // Steam app id, then a Windows executable, then a path, then a window
+    // class.
+    std::optional<QString> ProfileFor(const ProcessFacts& facts) const;
 
-    // The form a program is stored and compared in: the file's real path
-    // when it exists (a window's process names its executable that way),
-    // otherwise the cleaned path. Empty when it is not a usable full path.
+    // The form a rule is stored and compared in (AppRule::Parse): for a path
+    // the file's real path when it exists (a window's process names its
+    // executable that way), otherwise the cleaned path. Empty when it is
+    // neither a usable full path nor one of the other rules.
     static QString NormalProgram(const QString& program);
 
     // Links `program` to `profile`. A link of the program to another profile

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "public/processfacts.h"
+
 #include <QObject>
 #include <QString>
 
@@ -20,9 +22,10 @@ public:
     virtual bool Start() = 0;
 
 signals:
-    // The executable of the program whose window is now in front, as a full
-    // path; empty when no window is active or its program cannot be told.
-    void activeProgramChanged(const QString& program);
+    // What tells the program whose window is now in front (its executable,
+    // command line, environment, window class); empty when no window is
+    // active or nothing of it can be told.
+    void activeProgramChanged(const q5::ProcessFacts& program);
 };
 
 // Whether the configuration program holds changes the user has not applied.

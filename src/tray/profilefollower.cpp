@@ -32,7 +32,7 @@ ProfileFollower::ProfileFollower(DataFolder folder, ActiveProgramSource& source,
     });
 }
 
-void ProfileFollower::OnActiveProgram(const QString& program)
+void ProfileFollower::OnActiveProgram(const ProcessFacts& program)
 {
     m_retry.stop();
     m_candidate = program;
@@ -52,13 +52,15 @@ void ProfileFollower::Decide()
         return;
     }
     const QString current = CurrentProfileName(m_folder);
-    const std::optional<QString> linked = m_candidate.isEmpty() ? std::nullopt : links.ProfileOf(m_candidate);
+    const std::optional<QString> linked =
+        m_candidate.isEmpty() ? std::nullopt : links.ProfileFor(m_candidate);
     QString target;
     if (linked) {
         QStringList names;
         GetProfileList(names, m_folder);
         if (!names.contains(*linked))
-            qCWarning(lcFollower) << m_candidate << "is linked to" << *linked << "which is no profile";
+            qCWarning(lcFollower) << m_candidate.executable << m_candidate.commandLine.value(0)
+                                  << "is linked to" << *linked << "which is no profile";
         else if (*linked != current)
             target = *linked;
     } else if (!m_restore.isEmpty()) {

@@ -2,6 +2,7 @@
 
 #include "devicelink/profileswitch.h"
 #include "public/datafolder.h"
+#include "public/processfacts.h"
 
 #include <QObject>
 #include <QString>
@@ -15,7 +16,8 @@ class ActiveProgramSource;
 class UnsavedChangesGuard;
 
 // The profile follows the program in front: a window of a program linked to a
-// profile (app_profiles.ini) makes that profile current; a window of any
+// profile (app_profiles.ini, by the most specific rule that matches) makes
+// that profile current; a window of any
 // other program brings back the profile that was current before the first
 // such switch.
 //
@@ -52,7 +54,7 @@ signals:
     void decided(const QString& profile);
 
 private:
-    void OnActiveProgram(const QString& program);
+    void OnActiveProgram(const ProcessFacts& program);
     void Decide();
     void Carry(const QString& target);
 
@@ -61,7 +63,7 @@ private:
     Activate m_activate;
     QTimer m_debounce;
     QTimer m_retry;
-    QString m_candidate;
+    ProcessFacts m_candidate;
     QString m_restore;
     QString m_switchedTo;
     bool m_holding = false;

@@ -1,7 +1,6 @@
 #include "tray/x11activewindow.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSocketNotifier>
 
@@ -38,6 +37,25 @@ std::optional<std::uint32_t> Card32Property(xcb_connection_t* c, xcb_window_t wi
         value = *static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
     std::free(reply);
     return value;
+}
+
+// WM_CLASS: instance and class, each ended by a NUL. Wine names a game's
+// windows "game.exe", Proton's Steam runtime "steam_app_N".
+QStringList WindowClasses(xcb_connection_t* c, xcb_window_t window)
+{
+    const auto cookie = xcb_get_property(c, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
+    QStringList classes;
+    if (reply && reply->format == 8 && reply->type == XCB_ATOM_STRING) {
+        const QByteArray data(static_cast<const char*>(xcb_get_property_value(reply)),
+                              xcb_get_property_value_length(reply));
+        for (const QByteArray& part : data.split('\0')) {
+            if (!part.isEmpty() && !classes.contains(QString::fromLatin1(part)))
+                classes.append(QString::fromLatin1(part));
+        }
+    }
+    std::free(reply);
+    return classes;
 }
 
 } // namespace
@@ -111,39 +129,35 @@ void X11ActiveWindowSource::ReadEvents()
 
 void X11ActiveWindowSource::Refresh()
 {
-    QString program;
+    ProcessFacts program;
     const auto window = Card32Property(m_x->c, m_x->root, m_x->activeWindow, XCB_ATOM_WINDOW);
     if (window && *window != XCB_WINDOW_NONE) {
         if (const auto pid = Card32Property(m_x->c, *window, m_x->pid, XCB_ATOM_CARDINAL)) {
-            program = ExecutableOf(*pid);
+            program = ProcessFacts::OfProcess(*pid);
             // Without /proc no program can be told, and no profile follows
             // one: said once, not at every change of the window in front.
-            if (program.isEmpty() && !m_procWarned &&
+            if (program.executable.isEmpty() && !m_procWarned &&
                 ExecutableOf(QCoreApplication::applicationPid()).isEmpty()) {
                 m_procWarned = true;
                 qCWarning(lcActiveWindow) << "/proc cannot be read: the program in front cannot be told, so "
                                              "no profile follows it";
             }
         }
+        // A class rule still works for a window without _NET_WM_PID.
+        program.windowClasses = WindowClasses(m_x->c, *window);
     }
     if (m_announced && program == m_last)
         return;
     m_announced = true;
     m_last = program;
-    qCDebug(lcActiveWindow) << "in front:" << (program.isEmpty() ? QStringLiteral("(unknown)") : program);
+    qCDebug(lcActiveWindow) << "in front:" << program.executable << program.commandLine.value(0)
+                            << program.windowClasses;
     emit activeProgramChanged(program);
 }
 
 QString X11ActiveWindowSource::ExecutableOf(qint64 pid)
 {
-    if (pid <= 0)
-        return QString();
-    QString target = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
-    // A program replaced on disk while it runs (an update) keeps its path.
-    const QString deleted = QStringLiteral(" (deleted)");
-    if (target.endsWith(deleted))
-        target.chop(deleted.size());
-    return target;
+    return ProcessFacts::OfProcess(pid).executable;
 }
 
 } // namespace q5

@@ -10,7 +10,7 @@ namespace q5 {
 
 // The program in front on an X11 desktop (XWayland included): the window an
 // EWMH window manager names in the root window's _NET_ACTIVE_WINDOW, its
-// _NET_WM_PID, and that process's executable from /proc/PID/exe. Property
+// WM_CLASS and _NET_WM_PID, and that process's facts from /proc. Property
 // changes of the root window arrive on the X connection's socket, so nothing
 // runs while the focus stays where it is.
 class X11ActiveWindowSource : public ActiveProgramSource
@@ -33,7 +33,7 @@ private:
 
     struct Connection;
     std::unique_ptr<Connection> m_x;
-    QString m_last;
+    ProcessFacts m_last;
     bool m_announced = false;
     bool m_procWarned = false;
 };

@@ -1087,6 +1087,48 @@ TEST_F(FollowTheProgramInFront, LinkedProgramBringsItsProfileAndAnyOtherTheOneBe
     EXPECT_EQ(CurrentProfileName(Data()), S("Default"));
 }
 
+// Two Proton games run the one loader: they are told apart by what Wine and
+// Steam put in their command lines and environments, one linked by its Steam
+// app id, the other by its Windows executable.
+TEST_F(FollowTheProgramInFront, TwoProtonGamesUnderOneLoaderBringTheirOwnProfiles)
+{
+    ASSERT_TRUE(QFile::copy(*Data().profilePath(S("Default")), *Data().profilePath(S("Hades"))));
+    CIniFile manage(Data().profileManagePath());
+    ASSERT_TRUE(manage.WriteInt(S("PROILE_COUNT"), S("1"), 3));
+    ASSERT_TRUE(manage.WriteString(S("PROILE_LIST"), S("3"), S("Hades")));
+    const QString loader = m_config.path() + S("/steam/common/Proton 8.0/dist/bin/wine64-preloader");
+    ASSERT_TRUE(ProgramWindow::Install(loader));
+    for (const QStringList& link :
+         {QStringList{S("Arena"), S("steam:1245620")}, QStringList{S("Hades"), S("exe:hades.exe")},
+          QStringList{S("Default"), loader}}) {
+        QProcess q5ctl;
+        q5ctl.setProcessEnvironment(Env());
+        q5ctl.start(kBin + S("/q5ctl"), QStringList{S("profile"), S("link")} + link);
+        ASSERT_TRUE(q5ctl.waitForFinished(10000));
+        ASSERT_EQ(q5ctl.exitCode(), 0) << q5ctl.readAllStandardError().toStdString();
+    }
+    const auto game = [&](const char* argv0, const char* appId) {
+        QProcessEnvironment env = Env();
+        env.insert(S("Q5_TESTWINDOW_ARGV0"), S(argv0));
+        env.insert(S("SteamAppId"), S(appId));
+        env.insert(S("STEAM_COMPAT_DATA_PATH"), m_config.path() + S("/steam/compatdata/") + S(appId));
+        return env;
+    };
+    ProgramWindow souls(loader, game("Z:\\steam\\common\\ELDEN RING\\Game\\eldenring.exe", "1245620"));
+    ProgramWindow hades(loader, game("Z:\\steam\\common\\Hades\\x64\\Hades.exe", "1145360"));
+    ASSERT_NE(souls.id(), 0u);
+    ASSERT_NE(hades.id(), 0u);
+
+    ASSERT_TRUE(SetActiveWindow(souls.id()));
+    ASSERT_TRUE(WaitFor([&] { return DeviceProfile() == S("Arena"); }, 20000));
+    ASSERT_TRUE(SetActiveWindow(hades.id()));
+    ASSERT_TRUE(WaitFor([&] { return DeviceProfile() == S("Hades"); }, 20000));
+    EXPECT_EQ(CurrentProfileName(Data()), S("Hades"));
+    ASSERT_TRUE(SetActiveWindow(souls.id()));
+    ASSERT_TRUE(WaitFor([&] { return DeviceProfile() == S("Arena"); }, 20000));
+    EXPECT_EQ(CurrentProfileName(Data()), S("Arena"));
+}
+
 TEST_F(FollowTheProgramInFront, UnsavedChangesHoldTheSwitchUntilApplied)
 {
     ProgramWindow game(m_game, Env());

@@ -2,17 +2,28 @@
 // toolkit's windows do (_NET_WM_PID), for the tests of the profile that
 // follows the program in front. Copied under different names, it stands in
 // for different programs. Prints the window's id, then lives until its
-// standard input closes.
+// standard input closes. With Q5_TESTWINDOW_ARGV0 set it runs again under
+// that argv[0], as Wine runs every Windows game under its Windows path
+// ("Z:\\games\\game.exe") while /proc/PID/exe names the one loader.
 #include <xcb/xcb.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <unistd.h>
 
 int main(int argc, char** argv)
 {
+    if (const char* argv0 = std::getenv("Q5_TESTWINDOW_ARGV0")) {
+        std::string name = argv0;
+        unsetenv("Q5_TESTWINDOW_ARGV0");
+        argv[0] = name.data();
+        execv("/proc/self/exe", argv);
+        std::perror("testwindow: execv");
+        return 1;
+    }
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c)) {
         std::fprintf(stderr, "testwindow: no X display\n");
