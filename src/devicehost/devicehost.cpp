@@ -16,20 +16,6 @@ Q_LOGGING_CATEGORY(lcHost, "q5.devicehost", QtInfoMsg)
 
 namespace q5 {
 
-namespace {
-
-QString ColorText(std::uint32_t bgr)
-{
-    // Stored as 0x00BBGGRR; shown as the usual #RRGGBB.
-    return QStringLiteral("#%1%2%3")
-        .arg(bgr & 0xFF, 2, 16, QLatin1Char('0'))
-        .arg((bgr >> 8) & 0xFF, 2, 16, QLatin1Char('0'))
-        .arg((bgr >> 16) & 0xFF, 2, 16, QLatin1Char('0'))
-        .toUpper();
-}
-
-} // namespace
-
 DeviceHost::DeviceHost(Options options, QObject* parent)
     : QObject(parent), m_options(std::move(options)), m_folder(m_options.dataRoot)
 {
@@ -131,7 +117,7 @@ void DeviceHost::ApplyCurrentProfile()
                                     .arg(name)
                                     .arg(CurrentGroupIndex(working) + 1)
                                     .arg(g.DPI)
-                                    .arg(ColorText(g.LedColor))
+                                    .arg(LedColorText(g.LedColor))
                                     .arg([&] {
                                         QStringList codes;
                                         for (const ButtonAssignment& b : g.buttons)

@@ -96,27 +96,26 @@ bool ApplyFlow::ConfirmCloseAndSave(QWidget* owner)
     SettingsRecord compared = m_baseline;
     if (CompareSettings(compared, m_working) == 0)
         return true;
-    const int answer = CWarningDlg::Ask(owner, CWarningDlg::kUnsavedChanges, CWarningDlg::TwoButtons);
-    // Escape or a closed box takes the question back: the program stays
-    // open with its changes.
-    if (answer == CWarningDlg::Dismissed)
-        return false;
-    if (answer != CWarningDlg::Ok)
-        return true;
-    // A save that failed has told the user; closing now would lose what
-    // they just asked to keep.
-    return SaveAndSignal(owner);
+    return AskToSaveBeforeLeaving(owner);
 }
 
 bool ApplyFlow::ConfirmProfileLeave(QWidget* owner)
 {
     if (!HasUnsavedChanges())
         return true;
+    return AskToSaveBeforeLeaving(owner);
+}
+
+bool ApplyFlow::AskToSaveBeforeLeaving(QWidget* owner)
+{
     const int answer = CWarningDlg::Ask(owner, CWarningDlg::kUnsavedChanges, CWarningDlg::TwoButtons);
+    // Escape or a closed box takes the question back: the changes stay.
     if (answer == CWarningDlg::Dismissed)
         return false;
     if (answer != CWarningDlg::Ok)
         return true;
+    // A save that failed has told the user; going on now would lose what
+    // they just asked to keep.
     return SaveAndSignal(owner);
 }
 

@@ -44,6 +44,9 @@ public:
     // Saves and signals unconditionally; `owner` gets the focus back. False
     // when the profile could not be written: nothing was sent.
     bool SaveAndSignal(QWidget* owner);
+    // Warning 8 with its three outcomes: Yes saves (false when that failed),
+    // No goes on without saving, and a question taken back stays: false.
+    bool AskToSaveBeforeLeaving(QWidget* owner);
 
     // The close command's question: when there are unsaved changes, asks
     // (warning 8) and saves on Yes. True when the window may close: always,

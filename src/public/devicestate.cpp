@@ -16,16 +16,6 @@ QString Hex(const std::uint8_t* data, int size)
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(data), size).toHex().toUpper());
 }
 
-QString ColorText(std::uint32_t bgr)
-{
-    // Stored as 0x00BBGGRR; shown as the usual #RRGGBB.
-    return QStringLiteral("#%1%2%3")
-        .arg(bgr & 0xFF, 2, 16, QLatin1Char('0'))
-        .arg((bgr >> 8) & 0xFF, 2, 16, QLatin1Char('0'))
-        .arg((bgr >> 16) & 0xFF, 2, 16, QLatin1Char('0'))
-        .toUpper();
-}
-
 // Lists are kept on one line each; a bar cannot occur in what we put there.
 constexpr char16_t kListSeparator = u'|';
 
@@ -63,6 +53,15 @@ QStringList SplitList(const QString& text)
 
 } // namespace
 
+QString LedColorText(std::uint32_t bgr)
+{
+    return QStringLiteral("#%1%2%3")
+        .arg(bgr & 0xFF, 2, 16, QLatin1Char('0'))
+        .arg((bgr >> 8) & 0xFF, 2, 16, QLatin1Char('0'))
+        .arg((bgr >> 16) & 0xFF, 2, 16, QLatin1Char('0'))
+        .toUpper();
+}
+
 QByteArray DeviceStateText(const SettingsRecord& record, const QString& profileName, int groupIndex,
                            const HostReport* report)
 {
@@ -90,7 +89,7 @@ QByteArray DeviceStateText(const SettingsRecord& record, const QString& profileN
     const QString led = QStringLiteral("LED");
     doc.WriteInt(led, QStringLiteral("State"), static_cast<int>(g.LedState));
     doc.WriteInt(led, QStringLiteral("Flash"), static_cast<int>(g.FlashState));
-    doc.WriteString(led, QStringLiteral("Color"), ColorText(g.LedColor));
+    doc.WriteString(led, QStringLiteral("Color"), LedColorText(g.LedColor));
 
     for (int j = 0; j < kButtonCount; ++j) {
         const ButtonAssignment& b = g.buttons[j];

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+
 // device-state.ini in the data folder: what a device host made of the current
 // profile, written whole after every take-over. The stand-in writes the
 // profile's part; the real host adds what it could not do and the mice it sees,
@@ -79,6 +81,9 @@ struct HostReport
 // `record`; with `report`, the host's own sections too.
 QByteArray DeviceStateText(const SettingsRecord& record, const QString& profileName, int groupIndex,
                            const HostReport* report = nullptr);
+
+// An LED colour as stored (0x00BBGGRR), shown as the usual #RRGGBB.
+QString LedColorText(std::uint32_t bgr);
 
 // The host's part read back; an absent or unreadable file gives an empty
 // report whose kind is empty.

@@ -5,6 +5,7 @@
 // hotplug are proven without a mouse. umockdev answers every grab with
 // success, so a second grabber and uinput itself are proven on a real kernel
 // (tests/kernel).
+#include "mousehost/q5ctlrun.h"
 #include "platform/busaddresses.h"
 #include "platform/platformtest.h"
 #include "platform/windowbus.h"
@@ -255,16 +256,7 @@ protected:
 
     QString Q5ctl(const QStringList& args, int* exitCode = nullptr)
     {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(S("XDG_RUNTIME_DIR"), m_runtime.path());
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(S(Q5_BIN_DIR "/q5ctl"), QStringList{S("--data"), m_data.root()} + args);
-        EXPECT_TRUE(p.waitForFinished(30000));
-        if (exitCode)
-            *exitCode = p.exitCode();
-        return QString::fromUtf8(p.readAll());
+        return test::RunQ5ctl(m_runtime.path(), m_data.root(), args, exitCode);
     }
 
     test::ScopedRuntimeDir m_runtime;
