@@ -1,11 +1,11 @@
 // The macro editor's costs a user waits for: opening the editor on a full
 // macro (40 events), one hook report until its row is shown, and each row
 // operation on a full macro. Runs offscreen on the built skin set.
-#include "macros/editor/macroedit.h"
+#include "macroeditor/macroedit.h"
 
 #include "dialogs/warningdlg.h"
+#include "keycapture/keycapture.h"
 #include "macros/keytables.h"
-#include "mainwindow/keycapture.h"
 #include "platform/services.h"
 #include "skin/bitmapbtn.h"
 #include "skin/listboxex.h"

@@ -34,7 +34,7 @@ static void BM_LoadProfile(benchmark::State& state)
     test::TempDataFolder dir;
     DataFolder folder(dir.root());
     NullPointerSettingsWriter w;
-    SaveProfile(test::FullRecord(), QStringLiteral("Bench"), folder, w);
+    (void)SaveProfile(test::FullRecord(), QStringLiteral("Bench"), folder, w);
     SettingsRecord r{};
     for (auto _ : state) {
         InitSettings(r);

@@ -1,6 +1,6 @@
 #include <gio/gio.h>
 
-#include "platform/desktoppointerwriter.h"
+#include "desktop/desktoppointerwriter.h"
 #include "public/mousesettings.h"
 #include "public/settingsrecord.h"
 #include "support/testsupport.h"

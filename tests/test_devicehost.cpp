@@ -80,7 +80,7 @@ TEST_F(DeviceHostTest, AnswersAnApplyWithTheProfileItProgrammed)
     r.Profile = 2;
     r.groups[2].buttons[4].ButtonFunc = FUNC_RUN_PROGRAM;
     NullPointerSettingsWriter w;
-    ASSERT_TRUE(SaveProfile(r, S("Default"), DataFolder(m_data.root()), w));
+    ASSERT_EQ(SaveProfile(r, S("Default"), DataFolder(m_data.root()), w), ProfileSaveResult::Saved);
 
     test::MessageRecorder loading;
     platform::BusEndpoint endpoint(platform::bus::LoadingTitle(), &loading);
@@ -132,7 +132,8 @@ TEST_F(DeviceHostTest, ACurrentProfileNameThatIsNoFileNameIsNotApplied)
     // The factory defaults it would read must not reach the mouse, and the
     // file the name points at outside the folder is never read.
     NullPointerSettingsWriter w;
-    ASSERT_TRUE(SaveProfile(test::FullRecord(), S("Default"), DataFolder(m_data.root()), w));
+    ASSERT_EQ(SaveProfile(test::FullRecord(), S("Default"), DataFolder(m_data.root()), w),
+              ProfileSaveResult::Saved);
     test::WriteFile(m_data.file(S("outside.ini")), "[Setting]\nProfile=4\n");
     CIniFile(m_data.file(S("profile_manage.ini"))).WriteString(S("CURRENT_PROFILE"), S("1"), S("../outside"));
 

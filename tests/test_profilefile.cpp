@@ -89,13 +89,13 @@ TEST(ProfileFile, SaveAndLoadGiveBackTheSameRecord)
     std::memset(full.groups[1].buttons[3].KeySequence, 0xFF, kKeySequenceBytes);
 
     RecordingPointerSettingsWriter w;
-    ASSERT_TRUE(SaveProfile(full, S("Full"), folder, w));
+    ASSERT_EQ(SaveProfile(full, S("Full"), folder, w), ProfileSaveResult::Saved);
     const SettingsRecord back = Loaded(S("Full"), folder);
     EXPECT_EQ(std::memcmp(&back, &full, sizeof full), 0);
 
     // A second save of the same record leaves the file byte for byte.
     const QByteArray first = test::ReadFile(dir.file(S("Profiles/Full.ini")));
-    ASSERT_TRUE(SaveProfile(back, S("Full"), folder, w));
+    ASSERT_EQ(SaveProfile(back, S("Full"), folder, w), ProfileSaveResult::Saved);
     EXPECT_EQ(test::ReadFile(dir.file(S("Profiles/Full.ini"))), first);
     EXPECT_EQ(first, ProfileText(full)) << "the tool's text is the file's";
 }
@@ -209,13 +209,13 @@ TEST(ProfileFile, SaveKeepsUnknownKeysAndWritesPointerSettingsOnlyAfterTheFile)
     const QString path = dir.file(S("Profiles/Keep.ini"));
     FileCheckingWriter w(path);
     w.fileExistedAtFirstCall = false;
-    ASSERT_TRUE(SaveProfile(test::FullRecord(), S("Keep"), folder, w));
+    ASSERT_EQ(SaveProfile(test::FullRecord(), S("Keep"), folder, w), ProfileSaveResult::Saved);
     EXPECT_GT(w.calls, 0);
     EXPECT_TRUE(w.fileExistedAtFirstCall) << "a save that fails must leave the desktop alone";
 
     CIniFile(path).WriteString(S("GROUP1"), S("HostOnly"), S("kept"));
     CIniFile(path).WriteString(S("Extra"), S("Key"), S("kept too"));
-    ASSERT_TRUE(SaveProfile(test::FullRecord(), S("Keep"), folder, w));
+    ASSERT_EQ(SaveProfile(test::FullRecord(), S("Keep"), folder, w), ProfileSaveResult::Saved);
     CIniFile ini(path);
     EXPECT_EQ(ini.GetString(S("GROUP1"), S("HostOnly")), S("kept"));
     EXPECT_EQ(ini.GetString(S("Extra"), S("Key")), S("kept too"));
@@ -228,7 +228,7 @@ TEST(ProfileFile, PointerSettingsThatCannotBeWrittenAreLoggedAndTheProfileIsSave
     RecordingPointerSettingsWriter w;
     w.failingKeys = {QString::fromLatin1(kMouseKey.data(), static_cast<qsizetype>(kMouseKey.size()))};
     test::LogCapture log;
-    EXPECT_TRUE(SaveProfile(test::FullRecord(), S("Logged"), folder, w));
+    EXPECT_EQ(SaveProfile(test::FullRecord(), S("Logged"), folder, w), ProfileSaveResult::Saved);
     EXPECT_TRUE(QFile::exists(dir.file(S("Profiles/Logged.ini"))));
     ASSERT_EQ(log.Lines("q5.profiles").size(), 1);
     EXPECT_EQ(log.Count("q5.profiles", S("Logged")), 1);
@@ -241,7 +241,8 @@ TEST(ProfileFile, NamesThatAreNoFileNamesAreRefused)
     DataFolder folder(dir.root());
     RecordingPointerSettingsWriter w;
     for (const QString& name : {S(""), S(".."), S("../escape"), S("a/b"), S("x\ny")}) {
-        EXPECT_FALSE(SaveProfile(test::FullRecord(), name, folder, w)) << name.toStdString();
+        EXPECT_EQ(SaveProfile(test::FullRecord(), name, folder, w), ProfileSaveResult::NotAFileName)
+            << name.toStdString();
         SettingsRecord r{};
         InitSettings(r);
         EXPECT_FALSE(LoadProfile(r, name, folder));
@@ -255,7 +256,7 @@ TEST(ProfileFile, SaveFailsWhenTheFolderIsMissing)
     test::TempDataFolder dir;
     DataFolder folder(dir.root() + S("absent/"));
     RecordingPointerSettingsWriter w;
-    EXPECT_FALSE(SaveProfile(test::FullRecord(), S("Default"), folder, w));
+    EXPECT_EQ(SaveProfile(test::FullRecord(), S("Default"), folder, w), ProfileSaveResult::NotWritten);
     EXPECT_TRUE(w.values.empty()) << "a save that failed leaves the desktop's settings alone";
 }
 

@@ -161,7 +161,7 @@ TEST(ProfileManage, GetAllSettingLoadsValidatesAndCopiesTheBaseline)
     SettingsRecord saved = test::FullRecord();
     saved.groups[1].MouseSensitivity = 0; // invalid: validation makes it 5
     NullPointerSettingsWriter w;
-    ASSERT_TRUE(SaveProfile(saved, S("P"), d, w));
+    ASSERT_EQ(SaveProfile(saved, S("P"), d, w), ProfileSaveResult::Saved);
 
     SettingsRecord loaded{}, working{}, baseline{};
     GetAllSetting(loaded, working, baseline, S("P"), d);

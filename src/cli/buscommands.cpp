@@ -1,7 +1,7 @@
 #include "cli/cli.h"
 
+#include "hook/hookapi.h"
 #include "platform/busaddresses.h"
-#include "platform/hookapi.h"
 #include "platform/services.h"
 #include "platform/termination.h"
 #include "platform/windowbus.h"

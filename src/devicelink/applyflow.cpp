@@ -1,6 +1,7 @@
 #include "devicelink/applyflow.h"
 
 #include "dialogs/warningdlg.h"
+#include "dialogs/warningof.h"
 #include "public/profilefile.h"
 #include "public/settingsrecord.h"
 
@@ -41,17 +42,19 @@ bool ApplyFlow::SaveAndSignal(QWidget* owner)
     const QPointer<QWidget> guardedOwner = owner;
     const bool hadOwner = owner != nullptr;
     const QString name = m_profileName ? m_profileName() : QString();
-    m_lastSaveWritten = SaveProfile(m_working, name, m_dataFolder, m_pointerSettings);
-    if (!m_lastSaveWritten) {
+    const ProfileSaveResult saved = SaveProfile(m_working, name, m_dataFolder, m_pointerSettings);
+    m_lastSaveWritten = saved == ProfileSaveResult::Saved;
+    if (const std::optional<Warning> warning = WarningOf(saved)) {
         // The host would take over a file that does not hold these settings:
         // it is not asked, and nothing passes for saved.
-        const std::optional<QString> path = m_dataFolder.profilePath(name);
         qCWarning(lcDeviceLink).noquote()
-            << (path ? QStringLiteral("the profile file %1 could not be written").arg(*path)
-                     : QStringLiteral("the profile name \"%1\" cannot be a file name").arg(name))
+            << (saved == ProfileSaveResult::NotWritten
+                    ? QStringLiteral("the profile file %1 could not be written")
+                          .arg(*m_dataFolder.profilePath(name))
+                    : QStringLiteral("the profile name \"%1\" cannot be a file name").arg(name))
             << "; nothing was sent to the device host and the changes stay unsaved";
         m_lastOutcome.reset();
-        CWarningDlg::Show(owner, CWarningDlg::kNotSaved, CWarningDlg::OneButton);
+        CWarningDlg::Show(owner, *warning, CWarningDlg::OneButton);
         if (guardedOwner) {
             guardedOwner->activateWindow();
             guardedOwner->setFocus(Qt::OtherFocusReason);
@@ -76,7 +79,7 @@ bool ApplyFlow::SaveAndSignal(QWidget* owner)
     }
     // An apply that never reached the mouse must not look like one that did.
     if (m_hostBehind)
-        CWarningDlg::Show(guardedOwner, CWarningDlg::kNotApplied, CWarningDlg::OneButton);
+        CWarningDlg::Show(guardedOwner, Warning::NotApplied, CWarningDlg::OneButton);
 
     if (guardedOwner) {
         guardedOwner->activateWindow();
@@ -108,7 +111,7 @@ bool ApplyFlow::ConfirmProfileLeave(QWidget* owner)
 
 bool ApplyFlow::AskToSaveBeforeLeaving(QWidget* owner)
 {
-    const int answer = CWarningDlg::Ask(owner, CWarningDlg::kUnsavedChanges, CWarningDlg::TwoButtons);
+    const int answer = CWarningDlg::Ask(owner, Warning::UnsavedChanges, CWarningDlg::TwoButtons);
     // Escape or a closed box takes the question back: the changes stay.
     if (answer == CWarningDlg::Dismissed)
         return false;
@@ -125,7 +128,7 @@ void ApplyFlow::ConfirmGroupSwitch(QWidget* owner)
     SettingsRecord compared = m_baseline;
     if (SyncButtonBlocks(compared, m_working) == 0)
         return;
-    if (CWarningDlg::Show(owner, CWarningDlg::kUnsavedChanges, CWarningDlg::TwoButtons) != CWarningDlg::Ok) {
+    if (CWarningDlg::Show(owner, Warning::UnsavedChanges, CWarningDlg::TwoButtons) != CWarningDlg::Ok) {
         // Declined: the assignments stay in the working record but are no
         // longer asked about.
         SyncButtonBlocks(m_baseline, m_working);

@@ -21,11 +21,6 @@ namespace {
 
 const QString kSection = QStringLiteral("STRING_WARNING");
 
-// Caption keys of the string table: "1" for the single button, "2" and "3"
-// for the pair. Message numbers therefore start at 4.
-constexpr int kCaptionAcknowledge = 1;
-constexpr int kCaptionConfirm = 2;
-constexpr int kCaptionCancel = 3;
 // Between the message's last line and the buttons.
 constexpr int kGapAboveButtons = 4;
 
@@ -108,7 +103,7 @@ ScriptedWarnings*& ActiveScript()
 
 } // namespace
 
-CWarningDlg::CWarningDlg(QWidget* parent, int message, int kind, const QString& argument)
+CWarningDlg::CWarningDlg(QWidget* parent, Warning message, int kind, const QString& argument)
     : CSkinWindow(QStringLiteral("skin_warn"), parent), m_message(message), m_kind(SupportedKind(kind)),
       m_font(SkinFont(kFaceBold, 16))
 {
@@ -126,12 +121,12 @@ CWarningDlg::CWarningDlg(QWidget* parent, int message, int kind, const QString& 
     m_first->SetPressed(Position(positions, 1).flag != 0);
     connect(m_first, &CBitmapBtn::clicked, this, [this] { done(Ok); });
     if (m_kind == OneButton) {
-        m_first->SetCaption(String(kSection, kCaptionAcknowledge), 0, 0);
+        m_first->SetCaption(String(kSection, MessageNumber(Warning::OkCaption)), 0, 0);
     } else {
-        m_first->SetCaption(String(kSection, kCaptionConfirm), 0, 0);
+        m_first->SetCaption(String(kSection, MessageNumber(Warning::YesCaption)), 0, 0);
         m_second = AddButton(positions, 2);
         m_second->SetPressed(Position(positions, 2).flag != 0);
-        m_second->SetCaption(String(kSection, kCaptionCancel), 0, 0);
+        m_second->SetCaption(String(kSection, MessageNumber(Warning::NoCaption)), 0, 0);
         connect(m_second, &CBitmapBtn::clicked, this, [this] { done(Cancel); });
     }
     // Enter and Escape answer the box even while a button has the focus.
@@ -139,22 +134,23 @@ CWarningDlg::CWarningDlg(QWidget* parent, int message, int kind, const QString& 
         if (button)
             button->installEventFilter(this);
 
-    m_text = String(kSection, m_message);
+    m_text = String(kSection, MessageNumber(m_message));
     if (!argument.isNull())
         m_text.replace(QStringLiteral("%1"), argument);
     if (m_text.isEmpty())
-        qCWarning(lcWarning) << "the string table has no warning" << m_message;
+        qCWarning(lcWarning) << "the string table has no warning" << MessageNumber(m_message);
     else
-        qCInfo(lcWarning).noquote() << QStringLiteral("warning %1: %2").arg(m_message).arg(m_text);
+        qCInfo(lcWarning).noquote()
+            << QStringLiteral("warning %1: %2").arg(MessageNumber(m_message)).arg(m_text);
     FinishSkin();
 }
 
-int CWarningDlg::Show(QWidget* parent, int message, int kind, const QString& argument)
+int CWarningDlg::Show(QWidget* parent, Warning message, int kind, const QString& argument)
 {
     return Ask(parent, message, kind, argument) == Ok ? Ok : Cancel;
 }
 
-int CWarningDlg::Ask(QWidget* parent, int message, int kind, const QString& argument)
+int CWarningDlg::Ask(QWidget* parent, Warning message, int kind, const QString& argument)
 {
     if (ScriptedWarnings* script = ScriptedWarnings::Active())
         return script->Answer(message, kind, argument);
@@ -220,9 +216,9 @@ ScriptedWarnings::~ScriptedWarnings()
     ActiveScript() = m_previous;
 }
 
-std::vector<int> ScriptedWarnings::messages() const
+std::vector<Warning> ScriptedWarnings::messages() const
 {
-    std::vector<int> numbers;
+    std::vector<Warning> numbers;
     numbers.reserve(m_requests.size());
     for (const Request& request : m_requests)
         numbers.push_back(request.message);
@@ -234,7 +230,7 @@ ScriptedWarnings* ScriptedWarnings::Active()
     return ActiveScript();
 }
 
-int ScriptedWarnings::Answer(int message, int kind, const QString& argument)
+int ScriptedWarnings::Answer(Warning message, int kind, const QString& argument)
 {
     m_requests.push_back({message, kind, argument});
     if (m_answers.empty())

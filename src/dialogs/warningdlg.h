@@ -1,5 +1,6 @@
 #pragma once
 
+#include "public/warning.h"
 #include "skin/skinwindow.h"
 
 #include <QFont>
@@ -37,25 +38,19 @@ public:
         TwoButtons = 2
     };
 
-    // Messages the apply flow and the windows ask; the rest are named where
-    // they are used.
-    static constexpr int kUnsavedChanges = 8;
-    static constexpr int kNotApplied = 17;
-    static constexpr int kNotSaved = 19;
-
     // Kinds other than 1 and 2 have no skin; they are shown as kind 2.
-    CWarningDlg(QWidget* parent, int message, int kind, const QString& argument = QString());
+    CWarningDlg(QWidget* parent, Warning message, int kind, const QString& argument = QString());
 
     // Runs the box modally and returns Ok or Cancel (closing it any other
     // way counts as Cancel). While a ScriptedWarnings lives, no window opens
     // and the script answers instead.
     // `argument`, when given, takes the place of "%1" in the message.
-    static int Show(QWidget* parent, int message, int kind, const QString& argument = QString());
+    static int Show(QWidget* parent, Warning message, int kind, const QString& argument = QString());
     // The same, but returns Dismissed when the user neither confirmed nor
     // declined, for questions whose "no" throws work away.
-    static int Ask(QWidget* parent, int message, int kind, const QString& argument = QString());
+    static int Ask(QWidget* parent, Warning message, int kind, const QString& argument = QString());
 
-    int message() const { return m_message; }
+    Warning message() const { return m_message; }
     int kind() const { return m_kind; }
     const QString& text() const { return m_text; }
     const QFont& messageFont() const { return m_font; }
@@ -77,7 +72,7 @@ protected:
 private:
     bool HandleKey(QKeyEvent* event);
 
-    int m_message;
+    Warning m_message;
     int m_kind;
     QString m_text;
     QFont m_font;
@@ -93,7 +88,7 @@ class ScriptedWarnings
 public:
     struct Request
     {
-        int message;
+        Warning message;
         int kind;
         QString argument = QString();
         bool operator==(const Request&) const = default;
@@ -108,13 +103,13 @@ public:
     // Show reports as Cancel).
     void QueueAnswer(int answer) { m_answers.push_back(answer); }
     const std::vector<Request>& requests() const { return m_requests; }
-    // The message numbers asked, in order.
-    std::vector<int> messages() const;
+    // The messages asked, in order.
+    std::vector<Warning> messages() const;
     std::size_t pendingAnswers() const { return m_answers.size(); }
 
     // The script in force, or null.
     static ScriptedWarnings* Active();
-    int Answer(int message, int kind, const QString& argument = QString());
+    int Answer(Warning message, int kind, const QString& argument = QString());
 
 private:
     std::deque<int> m_answers;

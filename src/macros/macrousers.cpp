@@ -115,7 +115,7 @@ StoredMacroUsers UpdateStoredMacroUsers(const DataFolder& folder, const QString&
             return;
         // A stored profile is not the desktop's: its pointer settings stay.
         NullPointerSettingsWriter desktopUntouched;
-        if (!SaveProfile(record, profile, folder, desktopUntouched)) {
+        if (SaveProfile(record, profile, folder, desktopUntouched) != ProfileSaveResult::Saved) {
             qCWarning(lcMacroUsers) << "profile" << profile << "could not be written; its buttons of macro"
                                     << name << "are as they were";
             result.notWritten << profile;

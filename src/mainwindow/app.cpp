@@ -1,8 +1,8 @@
 #include "mainwindow/app.h"
 
+#include "desktop/desktoppointerwriter.h"
 #include "mainwindow/programicon.h"
 #include "platform/busaddresses.h"
-#include "platform/desktoppointerwriter.h"
 #include "platform/singleinstance.h"
 #include "platform/termination.h"
 #include "platform/windowbus.h"

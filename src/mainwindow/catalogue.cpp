@@ -1,10 +1,10 @@
 #include "mainwindow/catalogue.h"
 
 #include "dialogs/warningdlg.h"
+#include "keycapture/keycapture.h"
 #include "macros/macrocompile.h"
 #include "mainwindow/bmpmenu.h"
 #include "mainwindow/functionmenus.h"
-#include "mainwindow/keycapture.h"
 #include "platform/services.h"
 #include "public/fixedtext.h"
 #include "public/inifile.h"
@@ -118,7 +118,7 @@ bool CFunctionCatalogue::OpenFunctionMenu(int button, QWidget* anchor)
         return false;
     const int g = CurrentGroupIndex(m_working);
     if (IsLastLeftClick(m_working.groups[g], button)) {
-        CWarningDlg::Show(m_owner, kWarnLastLeftClick, CWarningDlg::OneButton);
+        CWarningDlg::Show(m_owner, Warning::LastLeftClick, CWarningDlg::OneButton);
         return false;
     }
 
@@ -266,6 +266,12 @@ void CFunctionCatalogue::AssignMacroFromList(int listPosition)
     const QString name =
         CIniFile(m_data.macroManagePath())
             .GetString(QStringLiteral("MACRO_LIST"), QString::number(listPosition + 1), QString());
+    if (name.isEmpty()) {
+        // The list on screen and the list file disagree: it changed beneath us.
+        qCWarning(lcCatalogue) << "no macro at list position" << listPosition << "; button" << button + 1
+                               << "stays as it was";
+        return;
+    }
     const int g = CurrentGroupIndex(m_working);
     ButtonAssignment& assignment = m_working.groups[g].buttons[button];
     bool pauseCut = false;
@@ -274,6 +280,7 @@ void CFunctionCatalogue::AssignMacroFromList(int listPosition)
         // Without its file the button would carry the name but no events.
         qCWarning(lcCatalogue) << "macro" << name << "at list position" << listPosition
                                << "has no file; button" << button + 1 << "stays as it was";
+        CWarningDlg::Show(m_owner, Warning::MacroFileGone, CWarningDlg::OneButton, name);
         return;
     }
     assignment.ButtonFunc = FUNC_MACRO;
@@ -283,7 +290,7 @@ void CFunctionCatalogue::AssignMacroFromList(int listPosition)
     qCDebug(lcCatalogue) << "button" << button + 1 << "gets the macro" << name;
     if (pauseCut) {
         qCInfo(lcCatalogue) << "macro" << name << "has pauses longer than the button's events can hold";
-        CWarningDlg::Show(m_owner, kWarnPauseCut, CWarningDlg::OneButton);
+        CWarningDlg::Show(m_owner, Warning::PauseCut, CWarningDlg::OneButton);
     }
 }
 

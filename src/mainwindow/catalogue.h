@@ -31,12 +31,6 @@ namespace platform {
 class FileDialogs;
 }
 
-// Warning shown when the last button with FUNC_LEFT_CLICK, which must stay on
-// at least one button of a group, would lose it.
-inline constexpr int kWarnLastLeftClick = 4;
-// Warning shown when a macro given to a button had a pause cut short.
-inline constexpr int kWarnPauseCut = 29;
-
 // The text of a function code from the skin's string table (STRING_FUNCTION),
 // empty for a code without one.
 QString FunctionText(int code);

@@ -1,14 +1,14 @@
 #include "mainwindow/velkorconfigdlg.h"
 
+#include "desktop/guiservices.h"
+#include "desktop/modalwindows.h"
 #include "devicelink/applyflow.h"
 #include "dialogs/warningdlg.h"
+#include "keycapture/singlekey.h"
 #include "mainwindow/bmpmenu.h"
 #include "mainwindow/programicon.h"
-#include "mainwindow/singlekey.h"
 #include "platform/busaddresses.h"
-#include "platform/guiservices.h"
 #include "platform/messagemap.h"
-#include "platform/modalwindows.h"
 #include "platform/services.h"
 #include "platform/windowbus.h"
 #include "public/fixedtext.h"
@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
@@ -337,7 +338,7 @@ bool CVELKORConfigDlg::OnInitDialog()
     if (!MouseConnected(plugged) && hostRunning) {
         qCInfo(lcMainWindow) << "no mouse connected; the program ends";
         UseProgramIcon();
-        CWarningDlg::Show(this, kWarnNoMouse, CWarningDlg::OneButton);
+        CWarningDlg::Show(this, Warning::NoMouse, CWarningDlg::OneButton);
         return false;
     }
 
@@ -595,8 +596,10 @@ void CVELKORConfigDlg::OnCloseCommand()
 void CVELKORConfigDlg::OnHelp()
 {
     const QString page = m_folders.programFolder + QStringLiteral("help/index.html");
-    if (!m_services.openWithDesktop(page))
-        qCInfo(lcMainWindow) << "the help page" << page << "did not open";
+    if (m_services.openWithDesktop(page))
+        return;
+    qCWarning(lcMainWindow) << "the help page" << page << "did not open";
+    CWarningDlg::Show(this, Warning::HelpNotOpened, CWarningDlg::OneButton, QDir::toNativeSeparators(page));
 }
 
 void CVELKORConfigDlg::OnLoadMapping()
@@ -609,7 +612,7 @@ void CVELKORConfigDlg::OnLoadMapping()
     SettingsGroup& group = m_working.groups[g];
     if (!QFileInfo(path).isFile() || !ImportMapping(group, g, path)) {
         qCWarning(lcMainWindow) << path << "is not a mapping file; nothing was imported";
-        CWarningDlg::Show(this, kWarnNotAMapping, CWarningDlg::OneButton);
+        CWarningDlg::Show(this, Warning::NotAMapping, CWarningDlg::OneButton);
         return;
     }
     StoreFixedText(group.MappingName, QFileInfo(path).completeBaseName());
@@ -627,13 +630,16 @@ void CVELKORConfigDlg::OnSaveMapping()
     if (path.isEmpty())
         return;
     const int g = CurrentGroupIndex(m_working);
-    if (!ExportMapping(m_working.groups[g], g, path))
-        qCWarning(lcMainWindow) << "the mapping could not be written to" << path;
+    if (ExportMapping(m_working.groups[g], g, path))
+        return;
+    qCWarning(lcMainWindow) << "the mapping could not be written to" << path;
+    CWarningDlg::Show(this, Warning::MappingNotExported, CWarningDlg::OneButton,
+                      QDir::toNativeSeparators(path));
 }
 
 void CVELKORConfigDlg::OnReset()
 {
-    if (CWarningDlg::Show(this, kWarnResetGroup, CWarningDlg::TwoButtons) != CWarningDlg::Ok)
+    if (CWarningDlg::Show(this, Warning::ResetGroup, CWarningDlg::TwoButtons) != CWarningDlg::Ok)
         return;
     ResetGroup(m_working, CurrentGroupIndex(m_working));
     update();
@@ -667,7 +673,7 @@ std::optional<CFunctionCatalogue::CapturedKey> CVELKORConfigDlg::CaptureSingleKe
     if (result == CSingleKey::Ok && m_keyCapture.hasCapture() && !usage) {
         qCInfo(lcMainWindow) << "the key" << m_keyCapture.capturedName()
                              << "has no code a mouse button can send; the button stays as it was";
-        CWarningDlg::Show(this, kWarnKeyNotAssignable, CWarningDlg::OneButton);
+        CWarningDlg::Show(this, Warning::KeyNotAssignable, CWarningDlg::OneButton);
     }
     if (!usage)
         return std::nullopt;

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "keycapture/keycapture.h"
 #include "mainwindow/catalogue.h"
-#include "mainwindow/keycapture.h"
 #include "panel/leftdlg.h"
 #include "platform/busaddresses.h"
 #include "platform/windowmessage.h"
@@ -41,12 +41,6 @@ class ModalWindowsEnder;
 // Messages other programs and the program's own windows send the main window.
 inline constexpr std::uint32_t WM_CLOSE_AS_CANCEL = platform::bus::kCloseAsCancel;
 inline constexpr std::uint32_t WM_SWITCH_GROUP = platform::bus::kSwitchGroup;
-
-// Warnings the main window asks.
-inline constexpr int kWarnResetGroup = 6;
-inline constexpr int kWarnNoMouse = 12;
-inline constexpr int kWarnKeyNotAssignable = 20;
-inline constexpr int kWarnNotAMapping = 21;
 
 // Everything the main window uses from outside, so that tests can put their
 // own in. What is left unset is taken from the running program: its folder,

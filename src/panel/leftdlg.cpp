@@ -1,6 +1,6 @@
 #include "panel/leftdlg.h"
 
-#include "mainwindow/editmenu.h"
+#include "dialogs/editmenu.h"
 #include "panel/macropage.h"
 #include "panel/performancepage.h"
 #include "platform/messagemap.h"

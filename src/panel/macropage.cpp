@@ -1,10 +1,11 @@
 #include "panel/macropage.h"
 
+#include "dialogs/editmenu.h"
 #include "dialogs/warningdlg.h"
-#include "macros/editor/macroedit.h"
+#include "dialogs/warningof.h"
+#include "macroeditor/macroedit.h"
 #include "macros/macrolist.h"
 #include "macros/macrousers.h"
-#include "mainwindow/editmenu.h"
 #include "panel/panelmessages.h"
 #include "platform/services.h"
 #include "public/inifile.h"
@@ -26,28 +27,6 @@ namespace {
 const QString kPositions = QStringLiteral("MACRO_BUTTON_INFO");
 const QString kStrings = QStringLiteral("STRING_LEFT_MACRO_MENU");
 const QString kImportFilter = QStringLiteral("Macros File (*.mco)");
-
-// The warning a list operation's outcome calls for; 0 for none.
-int WarningOf(MacroListResult result, int listedWarning)
-{
-    switch (result) {
-    case MacroListResult::NameListed:
-    case MacroListResult::FileExists:
-        return listedWarning;
-    case MacroListResult::BadName:
-        return CMacroEdit::kWarnNotAFileName;
-    case MacroListResult::SourceUnusable:
-        return MacroPage::kWarnNotImportable;
-    case MacroListResult::NotWritten:
-        return MacroPage::kWarnListNotChanged;
-    case MacroListResult::FileLeftBehind:
-        return MacroPage::kWarnFileLeftBehind;
-    case MacroListResult::Done:
-    case MacroListResult::Unchanged:
-        return 0;
-    }
-    return 0;
-}
 
 } // namespace
 
@@ -166,7 +145,7 @@ void MacroPage::UpdateButtonsOf(const QString& name, const QString& newName)
     if (working > 0 && m_owner)
         platform::PostWindowMessage(m_owner, WM_MACRO_BUTTONS_CHANGED, 0, 0);
     if (!stored.notWritten.isEmpty())
-        CWarningDlg::Show(&m_panel, kWarnProfileNotWritten, CWarningDlg::OneButton);
+        CWarningDlg::Show(&m_panel, Warning::ProfileNotWritten, CWarningDlg::OneButton);
 }
 
 void MacroPage::OnListRenamed()
@@ -179,8 +158,8 @@ void MacroPage::OnListRenamed()
     // The list shows the names as they now are: the new one, or the old one
     // again when the rename was refused.
     RebuildMacroList();
-    if (const int warning = WarningOf(result, kWarnRenameListed))
-        CWarningDlg::Show(&m_panel, warning, CWarningDlg::OneButton);
+    if (const std::optional<Warning> warning = WarningOf(result, Warning::NameListed))
+        CWarningDlg::Show(&m_panel, *warning, CWarningDlg::OneButton);
 }
 
 void MacroPage::OnEditMenuChoice(int entry, int mode)
@@ -230,17 +209,18 @@ void MacroPage::OnDelete()
     const int users =
         (m_services.working ? CountMacroUsers(*m_services.working, name) : 0) +
         CountStoredMacroUsers(m_services.data, name, CurrentProfileName(m_services.data)).buttons;
-    const int asked = users > 0 ? CWarningDlg::Show(&m_panel, kWarnDeleteUsedMacro, CWarningDlg::TwoButtons,
-                                                    QString::number(users))
-                                : CWarningDlg::Show(&m_panel, kWarnConfirmDelete, CWarningDlg::TwoButtons);
+    const int asked = users > 0
+                          ? CWarningDlg::Show(&m_panel, Warning::DeleteUsedMacro, CWarningDlg::TwoButtons,
+                                              QString::number(users))
+                          : CWarningDlg::Show(&m_panel, Warning::ConfirmDeleteMacro, CWarningDlg::TwoButtons);
     if (asked != CWarningDlg::Ok)
         return;
     const MacroListResult result = DeleteMacro(m_names, m_services.data, m_rightClicked);
     if (users > 0 && (result == MacroListResult::Done || result == MacroListResult::FileLeftBehind))
         UpdateButtonsOf(name, QString());
     RebuildMacroList();
-    if (const int warning = WarningOf(result, 0))
-        CWarningDlg::Show(&m_panel, warning, CWarningDlg::OneButton);
+    if (const std::optional<Warning> warning = WarningOf(result, Warning::NameListed))
+        CWarningDlg::Show(&m_panel, *warning, CWarningDlg::OneButton);
 }
 
 void MacroPage::OnMacroListChanged()
@@ -289,8 +269,8 @@ void MacroPage::OnImport()
         return;
     const MacroListResult result = ImportMacro(m_names, m_services.data, path);
     RebuildMacroList();
-    if (const int warning = WarningOf(result, kWarnImportListed))
-        CWarningDlg::Show(&m_panel, warning, CWarningDlg::OneButton);
+    if (const std::optional<Warning> warning = WarningOf(result, Warning::MacroNameTaken))
+        CWarningDlg::Show(&m_panel, *warning, CWarningDlg::OneButton);
 }
 
 } // namespace q5

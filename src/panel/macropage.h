@@ -36,15 +36,6 @@ public:
     static constexpr int kMenuEdit = 0;
     static constexpr int kMenuRename = 1;
     static constexpr int kMenuDelete = 2;
-    // Warnings the page asks.
-    static constexpr int kWarnRenameListed = 13;
-    static constexpr int kWarnImportListed = 14;
-    static constexpr int kWarnConfirmDelete = 15;
-    static constexpr int kWarnNotImportable = 25;
-    static constexpr int kWarnListNotChanged = 26;
-    static constexpr int kWarnFileLeftBehind = 27;
-    static constexpr int kWarnProfileNotWritten = 22;
-    static constexpr int kWarnDeleteUsedMacro = 31;
 
     // `owner` receives the macro picks, and WM_MACRO_BUTTONS_CHANGED when
     // buttons of the working record took on a macro's edit, rename or delete.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "macros/editor/macroeditmessages.h"
+#include "macroeditor/macroeditmessages.h"
 #include "platform/windowmessage.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "profiles/profilemenu.h"
 
+#include "dialogs/editmenu.h"
 #include "dialogs/warningdlg.h"
-#include "mainwindow/editmenu.h"
 #include "platform/messagemap.h"
 #include "platform/services.h"
 #include "profiles/programsdlg.h"
@@ -132,26 +132,26 @@ void CProfileMenu::CloseContextMenu()
 bool CProfileMenu::Report(ProfileStore::Outcome outcome)
 {
     using Outcome = ProfileStore::Outcome;
-    int message = 0;
+    Warning message = Warning::ProfileNotWritten;
     switch (outcome) {
     case Outcome::Done:
         return true;
     case Outcome::Unchanged:
         return false;
     case Outcome::NameTaken:
-        message = kWarnNameTaken;
+        message = Warning::NameListed;
         break;
     case Outcome::NotAFileName:
-        message = kWarnNotAFileName;
+        message = Warning::NotAFileName;
         break;
     case Outcome::CurrentProfile:
-        message = kWarnProfileInUse;
+        message = Warning::ProfileInUse;
         break;
     case Outcome::NotWritten:
-        message = kWarnProfileNotWritten;
+        message = Warning::ProfileNotWritten;
         break;
     case Outcome::NotAProfile:
-        message = kWarnNotAProfile;
+        message = Warning::NotAProfile;
         break;
     }
     CWarningDlg::Show(this, message, CWarningDlg::OneButton);
@@ -202,7 +202,7 @@ void CProfileMenu::OnPrograms()
     const QString profile =
         row >= 0 && row < m_store.names().size() ? m_store.names()[row] : m_store.CurrentProfile();
     if (!IsSafeFileName(profile)) {
-        CWarningDlg::Show(this, kWarnNotAFileName, CWarningDlg::OneButton);
+        CWarningDlg::Show(this, Warning::NotAFileName, CWarningDlg::OneButton);
         return;
     }
     CProgramsDlg dialog(profile, m_store.data(), m_fileDialogs, this);
@@ -318,7 +318,7 @@ void CProfileMenu::OnContextCommand(platform::WParam command, platform::LParam)
     case kRename:
         if (m_rightClicked >= 0 && m_rightClicked < m_store.names().size() &&
             m_store.names()[m_rightClicked] == m_store.CurrentProfile()) {
-            CWarningDlg::Show(this, kWarnProfileInUse, CWarningDlg::OneButton);
+            CWarningDlg::Show(this, Warning::ProfileInUse, CWarningDlg::OneButton);
             break;
         }
         StartRename();
@@ -353,7 +353,7 @@ void CProfileMenu::StartRename()
 void CProfileMenu::DeleteProfile()
 {
     QPointer<CProfileMenu> self(this);
-    if (CWarningDlg::Show(this, kWarnConfirmDeleteProfile, CWarningDlg::TwoButtons) != CWarningDlg::Ok ||
+    if (CWarningDlg::Show(this, Warning::ConfirmDeleteProfile, CWarningDlg::TwoButtons) != CWarningDlg::Ok ||
         !self)
         return;
     qCDebug(lcProfileMenu) << "deleting the profile in row" << m_rightClicked;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mainwindow/editmenu.h"
+#include "dialogs/editmenu.h"
 #include "platform/busaddresses.h"
 #include "platform/windowmessage.h"
 #include "platform/windowtimer.h"
@@ -27,14 +27,6 @@ class FileDialogs;
 // current (chosen, created or imported): wParam its list index, lParam 0.
 // The owner loads the profile that CURRENT_PROFILE names.
 inline constexpr std::uint32_t WM_PROFILE_SELECTED = platform::bus::kProfileSelected;
-
-// The profile menu's messages, numbers of "STRING_WARNING".
-inline constexpr int kWarnProfileInUse = 7;
-inline constexpr int kWarnConfirmDeleteProfile = 9;
-inline constexpr int kWarnNameTaken = 13;
-inline constexpr int kWarnNotAFileName = 18;
-inline constexpr int kWarnProfileNotWritten = 22;
-inline constexpr int kWarnNotAProfile = 30;
 
 // The drop-down under the main window's profile button: the stored profiles
 // by name, "New", "Import" and "Programs…" buttons, and on a right click the edit menu to

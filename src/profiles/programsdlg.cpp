@@ -16,9 +16,6 @@ namespace {
 
 const QString kPositions = QStringLiteral("BUTTONPOS");
 const QString kStrings = QStringLiteral("STRING_PROGRAMS");
-constexpr int kWarnNotAFileName = 18;
-constexpr int kWarnLinksFull = 28;
-constexpr int kWarnLinksNotWritten = 24;
 
 } // namespace
 
@@ -95,13 +92,13 @@ bool CProgramsDlg::Report(AppLinks::Outcome outcome)
         return false;
     case AppLinks::Outcome::NotAFileName:
     case AppLinks::Outcome::NotAProgram:
-        CWarningDlg::Show(this, kWarnNotAFileName, CWarningDlg::OneButton);
+        CWarningDlg::Show(this, Warning::NotAFileName, CWarningDlg::OneButton);
         return false;
     case AppLinks::Outcome::NotWritten:
-        CWarningDlg::Show(this, kWarnLinksNotWritten, CWarningDlg::OneButton);
+        CWarningDlg::Show(this, Warning::LinksNotWritten, CWarningDlg::OneButton);
         return false;
     case AppLinks::Outcome::Full:
-        CWarningDlg::Show(this, kWarnLinksFull, CWarningDlg::OneButton);
+        CWarningDlg::Show(this, Warning::LinksFull, CWarningDlg::OneButton);
         return false;
     }
     return false;

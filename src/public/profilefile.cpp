@@ -173,12 +173,12 @@ void ReadMappingKeys(const IniDocument& doc, SettingsGroup& group)
     ReadGroup(doc, group, MappingGroup());
 }
 
-bool SaveProfile(const SettingsRecord& record, const QString& name, const DataFolder& folder,
-                 PointerSettingsWriter& pointerSettings)
+ProfileSaveResult SaveProfile(const SettingsRecord& record, const QString& name, const DataFolder& folder,
+                              PointerSettingsWriter& pointerSettings)
 {
     const auto path = folder.profilePath(name);
     if (!path)
-        return false;
+        return ProfileSaveResult::NotAFileName;
     CIniFile file(*path);
     const bool written = file.Edit([&](IniDocument& doc) {
         WriteProfileKeys(doc, record);
@@ -189,7 +189,7 @@ bool SaveProfile(const SettingsRecord& record, const QString& name, const DataFo
     if (written && WriteWindowsMouseSettings(record, pointerSettings) < 0)
         qCWarning(lcProfiles) << "the desktop's pointer settings could not be written; profile" << name
                               << "is saved without them";
-    return written;
+    return written ? ProfileSaveResult::Saved : ProfileSaveResult::NotWritten;
 }
 
 bool LoadProfile(SettingsRecord& record, const QString& name, const DataFolder& folder)
@@ -252,7 +252,7 @@ bool HoldsProfileKeys(const IniDocument& doc)
 bool ImportMapping(SettingsGroup& group, int /*groupIndex*/, const QString& path)
 {
     CIniFile file(path);
-    const IniDocument doc = file.Snapshot();
+    const IniDocument& doc = file.Snapshot();
     // Any other file would read as a group of defaults: buttons reset, the
     // LED black. Such a file is not taken for a mapping.
     if (!HoldsMappingKeys(doc))

@@ -18,14 +18,20 @@ struct SettingsRecord;
 // section, GROUP0..GROUP4, and a ButtonAssigned<g>_<n> section per button.
 // A mapping file holds one group, numbered as group 0, in section "GROUP".
 
+enum class ProfileSaveResult
+{
+    Saved,
+    NotAFileName, // the profile's name cannot be a file name
+    NotWritten,   // the file could not be written (a read-only or full folder)
+};
+
 // Writes the whole record to Profiles/<name>.ini in one atomic replace, then
 // the current group's pointer settings. Keys the program does not know
-// survive. False when the name is not a file name or the file could not be
-// written; the pointer settings are then left alone. Pointer settings that
-// could not be written are logged only: the profile is what the device takes
-// over.
-bool SaveProfile(const SettingsRecord& record, const QString& name, const DataFolder& folder,
-                 PointerSettingsWriter& pointerSettings);
+// survive. When the profile is not saved the pointer settings are left
+// alone. Pointer settings that could not be written are logged only: the
+// profile is what the device takes over.
+[[nodiscard]] ProfileSaveResult SaveProfile(const SettingsRecord& record, const QString& name,
+                                            const DataFolder& folder, PointerSettingsWriter& pointerSettings);
 // Reads Profiles/<name>.ini into a record put into the not-yet-read state by
 // InitSettings; the caller validates. A missing file reads as a file with no
 // keys. False only when the name is not a file name (the record is then as a

@@ -4,8 +4,10 @@
 // from the generated skin set, a watch on the windows that get shown and the
 // main window's part in a key capture.
 
-#include "mainwindow/keycapture.h"
+#include "dialogs/warningdlg.h"
+#include "keycapture/keycapture.h"
 #include "platform/platformtest.h"
+#include "public/warning.h"
 #include "skin/skinwindow.h"
 #include "support/guiapp.h"
 
@@ -19,6 +21,22 @@
 
 #include <functional>
 #include <type_traits>
+
+namespace q5 {
+
+// Failures name the message by its number, as the string table does.
+inline void PrintTo(Warning warning, std::ostream* os)
+{
+    *os << "warning " << MessageNumber(warning);
+}
+
+inline void PrintTo(const ScriptedWarnings::Request& request, std::ostream* os)
+{
+    *os << "{warning " << MessageNumber(request.message) << ", kind " << request.kind << ", \""
+        << request.argument.toStdString() << "\"}";
+}
+
+} // namespace q5
 
 namespace q5::test {
 

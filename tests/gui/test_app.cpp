@@ -97,7 +97,7 @@ TEST_F(AppTest, WithoutAMouseTheWarningIsShownAndNothingElse)
     CVELKORConfigApp app(services);
     EXPECT_EQ(app.InitInstance(), 0);
 
-    EXPECT_EQ(m_warnings.requests(), (std::vector<ScriptedWarnings::Request>{{12, 1}}));
+    EXPECT_EQ(m_warnings.requests(), (std::vector<ScriptedWarnings::Request>{{Warning::NoMouse, 1}}));
     EXPECT_FALSE(ran);
     EXPECT_EQ(m_watch.shown, 0);
     EXPECT_TRUE(m_started.isEmpty()) << "the run ends before the tray program would start";

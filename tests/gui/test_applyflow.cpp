@@ -166,7 +166,7 @@ TEST_F(ApplyFlowTest, ChangesOrAProfileSwitchAreSavedAndTheUserToldWithoutAHost)
         EXPECT_EQ(m_flow.lastOutcome(), Outcome::NoHost);
         // Saved, but not on the mouse: the user hears of it every time.
         EXPECT_EQ(m_warnings.requests().size(), std::size_t(round));
-        EXPECT_EQ(m_warnings.requests().back(), (ScriptedWarnings::Request{CWarningDlg::kNotApplied, 1}));
+        EXPECT_EQ(m_warnings.requests().back(), (ScriptedWarnings::Request{Warning::NotApplied, 1}));
         EXPECT_TRUE(m_flow.hostBehind()) << "the next apply asks the host again";
     }
     EXPECT_FALSE(m_pointer.values.empty()) << "the pointer settings were written";
@@ -219,7 +219,7 @@ TEST_F(ApplyFlowTest, SilentDeviceHostIsGivenUpOnAndTheSaveStillCounts)
     EXPECT_TRUE(m_flow.ApplySettings(nullptr));
 
     EXPECT_EQ(m_flow.lastOutcome(), Outcome::TimedOut);
-    EXPECT_EQ(m_warnings.messages(), (std::vector<int>{CWarningDlg::kNotApplied}));
+    EXPECT_EQ(m_warnings.messages(), (std::vector<Warning>{Warning::NotApplied}));
     EXPECT_EQ(SavedProfile().groups[m_working.Profile].LedColor, 0x00FF00u);
     EXPECT_TRUE(SameRecord(m_baseline, m_working));
 }
@@ -245,11 +245,12 @@ struct Unwritable
     const char* what;
     QString profileName;
     bool folderInThePlaceOfTheFile;
+    Warning warning; // the cause the user is told
 };
 
 const Unwritable kUnwritable[] = {
-    {"a name that is no file name", QStringLiteral("../outside"), false},
-    {"a folder where the file should be", QStringLiteral("Default"), true},
+    {"a name that is no file name", QStringLiteral("../outside"), false, Warning::SettingsNameNotAFileName},
+    {"a folder where the file should be", QStringLiteral("Default"), true, Warning::SettingsNotSaved},
 };
 
 TEST_F(ApplyFlowTest, AProfileThatCannotBeWrittenIsReportedAndNothingIsSent)
@@ -271,7 +272,8 @@ TEST_F(ApplyFlowTest, AProfileThatCannotBeWrittenIsReportedAndNothingIsSent)
 
         EXPECT_TRUE(m_flow.ApplySettings(nullptr));
 
-        EXPECT_EQ(warnings.requests(), (std::vector<ScriptedWarnings::Request>{{CWarningDlg::kNotSaved, 1}}));
+        EXPECT_EQ(warnings.requests(), (std::vector<ScriptedWarnings::Request>{{u.warning, 1}}))
+            << "the warning names the cause";
         EXPECT_FALSE(m_flow.lastSaveWritten());
         EXPECT_FALSE(m_flow.lastOutcome().has_value());
         EXPECT_EQ(m_loading.shown, shownBefore) << "the host is not asked";
@@ -282,7 +284,7 @@ TEST_F(ApplyFlowTest, AProfileThatCannotBeWrittenIsReportedAndNothingIsSent)
 
         // Asked again, the same: nothing has gone anywhere in between.
         EXPECT_TRUE(m_flow.ApplySettings(nullptr));
-        EXPECT_EQ(warnings.messages(), (std::vector<int>{CWarningDlg::kNotSaved, CWarningDlg::kNotSaved}));
+        EXPECT_EQ(warnings.messages(), (std::vector<Warning>{u.warning, u.warning}));
         QDir(ProfilePath()).removeRecursively();
     }
 }
@@ -302,19 +304,18 @@ TEST_F(ApplyFlowTest, AFailedSaveOnCloseOrGroupSwitchKeepsEverythingUnsaved)
         ScriptedWarnings close;
         close.QueueAnswer(CWarningDlg::Ok);
         EXPECT_FALSE(m_flow.ConfirmCloseAndSave(nullptr)) << "the window stays open with the changes";
-        EXPECT_EQ(close.messages(), (std::vector<int>{CWarningDlg::kUnsavedChanges, CWarningDlg::kNotSaved}));
+        EXPECT_EQ(close.messages(), (std::vector<Warning>{Warning::UnsavedChanges, u.warning}));
 
         ScriptedWarnings groupSwitch;
         groupSwitch.QueueAnswer(CWarningDlg::Ok);
         m_flow.ConfirmGroupSwitch(nullptr);
-        EXPECT_EQ(groupSwitch.messages(),
-                  (std::vector<int>{CWarningDlg::kUnsavedChanges, CWarningDlg::kNotSaved}));
+        EXPECT_EQ(groupSwitch.messages(), (std::vector<Warning>{Warning::UnsavedChanges, u.warning}));
         EXPECT_TRUE(SameRecord(m_baseline, saved));
 
         // Still asked on the next close.
         ScriptedWarnings later;
         EXPECT_TRUE(m_flow.ConfirmCloseAndSave(nullptr));
-        EXPECT_EQ(later.messages(), std::vector<int>{CWarningDlg::kUnsavedChanges});
+        EXPECT_EQ(later.messages(), std::vector<Warning>{Warning::UnsavedChanges});
         EXPECT_EQ(m_loading.shown, 0);
         QDir(ProfilePath()).removeRecursively();
     }
@@ -325,7 +326,7 @@ TEST_F(ApplyFlowTest, ApplyAgainAfterTheHostMissedItSignalsItAgain)
     Current().buttons[2].ButtonFunc = 27;
     EXPECT_TRUE(m_flow.ApplySettings(nullptr));
     ASSERT_EQ(m_flow.lastOutcome(), Outcome::NoHost);
-    EXPECT_EQ(m_warnings.messages(), std::vector<int>{CWarningDlg::kNotApplied});
+    EXPECT_EQ(m_warnings.messages(), std::vector<Warning>{Warning::NotApplied});
 
     // Warning 17 asks for this: the mouse is back, Apply is pressed again
     // without any new edit.
@@ -341,7 +342,7 @@ TEST_F(ApplyFlowTest, ApplyAgainAfterTheHostMissedItSignalsItAgain)
     // Taken over: now there is nothing left to do.
     EXPECT_FALSE(m_flow.ApplySettings(nullptr));
     EXPECT_EQ(m_loading.shown, 2);
-    EXPECT_EQ(m_warnings.messages(), std::vector<int>{CWarningDlg::kNotApplied});
+    EXPECT_EQ(m_warnings.messages(), std::vector<Warning>{Warning::NotApplied});
 }
 
 TEST_F(ApplyFlowTest, TheOwnerMayGoWhileTheLoadingWindowRuns)
@@ -373,17 +374,13 @@ TEST_F(ApplyFlowTest, CloseAsksAboutChangesAndSavesOnlyOnYes)
         const char* what;
         bool change;
         std::vector<int> answers;
-        std::vector<int> asked;
+        std::vector<Warning> asked;
         bool saved;
     };
     const Case cases[] = {
         {"no changes", false, {}, {}, false},
-        {"changes, No", true, {CWarningDlg::Cancel}, {CWarningDlg::kUnsavedChanges}, false},
-        {"changes, Yes",
-         true,
-         {CWarningDlg::Ok},
-         {CWarningDlg::kUnsavedChanges, CWarningDlg::kNotApplied},
-         true},
+        {"changes, No", true, {CWarningDlg::Cancel}, {Warning::UnsavedChanges}, false},
+        {"changes, Yes", true, {CWarningDlg::Ok}, {Warning::UnsavedChanges, Warning::NotApplied}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -414,24 +411,24 @@ TEST_F(ApplyFlowTest, GroupSwitchAsksOnlyAboutButtonsAndSavesTheGroupBeingLeft)
         int leaving; // the current group when the switch is asked for
         std::function<void(SettingsRecord&)> edit;
         std::vector<int> answers;
-        std::vector<int> asked;
+        std::vector<Warning> asked;
         bool saved;
     };
     const auto button = [](SettingsRecord& r) { r.groups[r.Profile].buttons[3].ButtonFunc = 40; };
     const Case cases[] = {
         {"no button change", 0, [](SettingsRecord& r) { r.groups[0].LedColor = 1; }, {}, {}, false},
-        {"declined", 0, button, {CWarningDlg::Cancel}, {CWarningDlg::kUnsavedChanges}, false},
+        {"declined", 0, button, {CWarningDlg::Cancel}, {Warning::UnsavedChanges}, false},
         {"confirmed, leaving group 1",
          0,
          button,
          {CWarningDlg::Ok},
-         {CWarningDlg::kUnsavedChanges, CWarningDlg::kNotApplied},
+         {Warning::UnsavedChanges, Warning::NotApplied},
          true},
         {"confirmed, leaving group 4",
          3,
          button,
          {CWarningDlg::Ok},
-         {CWarningDlg::kUnsavedChanges, CWarningDlg::kNotApplied},
+         {Warning::UnsavedChanges, Warning::NotApplied},
          true},
     };
     for (const Case& c : cases) {

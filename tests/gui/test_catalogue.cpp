@@ -169,7 +169,7 @@ TEST_F(CatalogueTest, TheLastLeftClickKeepsItsButton)
 {
     // Default group: only button 1 has the left click.
     EXPECT_FALSE(m_catalogue->OpenFunctionMenu(0, m_labels[0]));
-    EXPECT_EQ(m_warnings.requests(), (std::vector<ScriptedWarnings::Request>{{4, 1}}));
+    EXPECT_EQ(m_warnings.requests(), (std::vector<ScriptedWarnings::Request>{{Warning::LastLeftClick, 1}}));
     EXPECT_EQ(m_catalogue->Menu(), nullptr);
     EXPECT_EQ(m_catalogue->menuButton(), -1);
 
@@ -182,7 +182,7 @@ TEST_F(CatalogueTest, TheLastLeftClickKeepsItsButton)
     EXPECT_EQ(Button(0).ButtonFunc, 3);
     EXPECT_TRUE(IsLastLeftClick(m_working.groups[0], 3));
     EXPECT_FALSE(m_catalogue->OpenFunctionMenu(3, m_labels[3]));
-    EXPECT_EQ(m_warnings.messages(), (std::vector<int>{4, 4}));
+    EXPECT_EQ(m_warnings.messages(), (std::vector<Warning>{Warning::LastLeftClick, Warning::LastLeftClick}));
 
     // A group without any left click (a loaded file) opens every menu.
     Button(3).ButtonFunc = 5;
@@ -337,10 +337,13 @@ TEST_F(CatalogueTest, AMacroPickedFromTheListIsCompiledIntoTheWaitingButton)
     EXPECT_EQ(LabelText(5), QStringLiteral("Macro (Click )"));
 
     // A listed macro without a file, and a position past the list, leave the
-    // button as it was.
+    // button as it was; the gone file is named to the user.
     const ButtonAssignment assigned = Button(5);
     m_catalogue->AssignMacroFromList(2);
+    EXPECT_EQ(m_warnings.requests(),
+              (std::vector<ScriptedWarnings::Request>{{Warning::MacroFileGone, 1, QStringLiteral("Ghost")}}));
     m_catalogue->AssignMacroFromList(9);
+    EXPECT_EQ(m_warnings.requests().size(), 1u);
     EXPECT_EQ(std::memcmp(&Button(5), &assigned, sizeof assigned), 0);
     EXPECT_EQ(LabelText(5), QStringLiteral("Macro (Click )"));
 

@@ -1,6 +1,6 @@
 // The edit menu, offscreen, on the generated default skin.
+#include "dialogs/editmenu.h"
 #include "gui/guitest.h"
-#include "mainwindow/editmenu.h"
 #include "platform/platformtest.h"
 #include "public/inifile.h"
 #include "skin/bitmapbtn.h"

@@ -1,7 +1,7 @@
 // The Qt file dialogs behind the program's file-dialog interface: dark like
 // the skin, large enough to show their columns, and starting where the last
 // file of the same kind was chosen.
-#include "platform/guiservices.h"
+#include "desktop/guiservices.h"
 #include "platform/platformtest.h"
 #include "skin/skinpalette.h"
 #include "support/guiapp.h"

@@ -1,10 +1,10 @@
 // The main window's key capture for the single-key dialog: which key number
 // and name a hook report gives, which reports count, what a run leaves for
 // the button; and the hook library wrapper when there is no usable library.
-#include "mainwindow/keycapture.h"
+#include "keycapture/keycapture.h"
 
+#include "keycapture/singlekey.h"
 #include "macros/keytables.h"
-#include "mainwindow/singlekey.h"
 #include "platform/platformtest.h"
 #include "support/guiapp.h"
 

@@ -2,12 +2,12 @@
 // controls, recording through the hook's report messages, the row buttons,
 // the fields' caps, the keys, and what Save, OK, Close and Save as do with
 // good and bad names, unbalanced macros and a folder that cannot be written.
-#include "macros/editor/macroedit.h"
+#include "macroeditor/macroedit.h"
 
 #include "dialogs/warningdlg.h"
 #include "gui/guitest.h"
+#include "keycapture/singlekey.h"
 #include "macros/keytables.h"
-#include "mainwindow/singlekey.h"
 #include "platform/platformtest.h"
 #include "public/inifile.h"
 #include "skin/bitmapbtn.h"
@@ -194,7 +194,7 @@ TEST_F(MacroEditTest, TheFortyFirstEventStopsRecordingWithWarning11)
         Key(0x41, i % 2 ? kRelease : kPress, 1000 + std::uint32_t(i) * 100);
     EXPECT_TRUE(m_warnings.messages().empty());
     Key(0x42, kPress, 9000);
-    EXPECT_EQ(m_warnings.messages(), std::vector<int>{11});
+    EXPECT_EQ(m_warnings.messages(), std::vector<Warning>{Warning::TooManyEvents});
     EXPECT_FALSE(editor.isRecording());
     EXPECT_TRUE(editor.button(CMacroEdit::kRecord)->isEnabled());
     EXPECT_FALSE(editor.button(CMacroEdit::kStop)->isEnabled());
@@ -234,7 +234,7 @@ TEST_F(MacroEditTest, RowButtonsWorkOnTheListsSelection)
     list->item(0)->setSelected(true);
     editor.delayField()->setText(QStringLiteral("30"));
     Click(CMacroEdit::kApplyDelay);
-    EXPECT_EQ(m_warnings.messages(), std::vector<int>{10});
+    EXPECT_EQ(m_warnings.messages(), std::vector<Warning>{Warning::DelayTooShort});
     editor.delayField()->setText(QStringLiteral("120"));
     Click(CMacroEdit::kApplyDelay);
     EXPECT_EQ(list->item(0)->text(), QStringLiteral("A       100 MS"));
@@ -303,7 +303,7 @@ TEST_F(MacroEditTest, InsertKeyWithoutRoomWarnsBeforeAskingForTheKey)
     ScriptedSingleKey script([](CSingleKey&) { return int(CSingleKey::Ok); });
     editor.list()->clearSelection();
     Click(CMacroEdit::kInsertKey);
-    EXPECT_EQ(m_warnings.messages(), std::vector<int>{11});
+    EXPECT_EQ(m_warnings.messages(), std::vector<Warning>{Warning::TooManyEvents});
     EXPECT_EQ(script.runs(), 0);
 }
 
@@ -335,7 +335,7 @@ TEST_F(MacroEditTest, EnterNeitherSavesNorClosesAndEscapeIsTheCloseButton)
     // takes it back.
     m_warnings.QueueAnswer(CWarningDlg::Dismissed);
     SendKey(editor.nameField(), Qt::Key_Escape);
-    EXPECT_EQ(m_warnings.messages(), std::vector<int>{CWarningDlg::kUnsavedChanges});
+    EXPECT_EQ(m_warnings.messages(), std::vector<Warning>{Warning::UnsavedChanges});
     EXPECT_TRUE(editor.isVisible());
     EXPECT_EQ(ListTexts().size(), 2u) << "the recording is kept";
 
@@ -392,13 +392,14 @@ TEST_F(MacroEditTest, SaveRefusesAnUnbalancedMacroButCloseSavesIt)
     Record({{0x41, kPress}, {0x42, kPress}, {0x43, kPress}, {0x41, kRelease}, {0x42, kRelease}});
     Click(CMacroEdit::kSave);
     Click(CMacroEdit::kOk);
-    EXPECT_EQ(m_warnings.messages(), (std::vector<int>{16, 16}));
+    EXPECT_EQ(m_warnings.messages(), (std::vector<Warning>{Warning::Unbalanced, Warning::Unbalanced}));
     EXPECT_FALSE(QFile::exists(MacroFile(QStringLiteral("Odd"))));
     EXPECT_TRUE(editor.isVisible());
 
     m_warnings.QueueAnswer(CWarningDlg::Ok);
     Click(CMacroEdit::kClose);
-    EXPECT_EQ(m_warnings.messages(), (std::vector<int>{16, 16, 8}));
+    EXPECT_EQ(m_warnings.messages(),
+              (std::vector<Warning>{Warning::Unbalanced, Warning::Unbalanced, Warning::UnsavedChanges}));
     EXPECT_FALSE(editor.isVisible());
     EXPECT_EQ(editor.result(), CMacroEdit::Ok);
     const CIniFile file(MacroFile(QStringLiteral("Odd")));
@@ -448,24 +449,25 @@ TEST_F(MacroEditTest, RefusedSavesKeepTheEditorOpen)
     Record({{0x41, kPress}, {0x41, kRelease}});
 
     Click(CMacroEdit::kOk);
-    EXPECT_EQ(m_warnings.messages(), std::vector<int>{14});
+    EXPECT_EQ(m_warnings.messages(), std::vector<Warning>{Warning::MacroNameTaken});
     EXPECT_TRUE(editor.isVisible());
     m_warnings.QueueAnswer(CWarningDlg::Ok);
     Click(CMacroEdit::kClose);
-    EXPECT_EQ(m_warnings.messages(), (std::vector<int>{14, 8, 14}));
+    EXPECT_EQ(m_warnings.messages(), (std::vector<Warning>{Warning::MacroNameTaken, Warning::UnsavedChanges,
+                                                           Warning::MacroNameTaken}));
     EXPECT_TRUE(editor.isVisible());
 
     // A name that is not a file name, and an empty one.
     editor.nameField()->setText(QStringLiteral(".."));
     Click(CMacroEdit::kOk);
-    EXPECT_EQ(m_warnings.messages().back(), CMacroEdit::kWarnNotAFileName);
+    EXPECT_EQ(m_warnings.messages().back(), Warning::NotAFileName);
     editor.nameField()->setText(QStringLiteral("a/b"));
     Click(CMacroEdit::kSave);
-    EXPECT_EQ(m_warnings.messages().back(), CMacroEdit::kWarnNotAFileName);
+    EXPECT_EQ(m_warnings.messages().back(), Warning::NotAFileName);
     editor.nameField()->clear();
     m_warnings.QueueAnswer(CWarningDlg::Ok);
     Click(CMacroEdit::kClose);
-    EXPECT_EQ(m_warnings.messages().back(), CMacroEdit::kWarnNoName);
+    EXPECT_EQ(m_warnings.messages().back(), Warning::MacroHasNoName);
     EXPECT_TRUE(editor.isVisible());
     EXPECT_EQ(m_names, QStringList{QStringLiteral("Taken")});
     EXPECT_EQ(editor.list()->count(), 2);
@@ -515,7 +517,7 @@ TEST_F(MacroEditTest, AMacroThatCannotBeWrittenIsReported)
     CMacroEdit& editor = Open(true, QStringLiteral("Lost"));
     Record({{0x41, kPress}, {0x41, kRelease}});
     Click(CMacroEdit::kOk);
-    EXPECT_EQ(m_warnings.messages(), std::vector<int>{CMacroEdit::kWarnMacroNotWritten});
+    EXPECT_EQ(m_warnings.messages(), std::vector<Warning>{Warning::MacroNotWritten});
     EXPECT_TRUE(editor.isVisible());
     EXPECT_TRUE(editor.isModified());
     EXPECT_TRUE(m_names.isEmpty());

@@ -1,12 +1,12 @@
 // The macro editor recording through the real key-hook library: keys and a
 // mouse click sent with XTest on a private X server become rows. The editor
 // stays offscreen; only the hook library talks to the server.
-#include "macros/editor/macroedit.h"
+#include "macroeditor/macroedit.h"
 
 #include "dialogs/warningdlg.h"
 #include "gui/guitest.h"
+#include "keycapture/keycapture.h"
 #include "macros/keytables.h"
-#include "mainwindow/keycapture.h"
 #include "platform/platformtest.h"
 #include "skin/bitmapbtn.h"
 #include "skin/listboxex.h"

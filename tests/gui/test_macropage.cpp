@@ -1,13 +1,13 @@
 // The settings panel's macro page, offscreen, on the generated default skin:
 // New and Edit open the macro editor as designed, the edit menu's Rename and
 // Delete, Import, and the refusals each of them makes.
+#include "dialogs/editmenu.h"
 #include "dialogs/warningdlg.h"
 #include "gui/guitest.h"
-#include "macros/editor/macroedit.h"
+#include "macroeditor/macroedit.h"
 #include "macros/macrocompile.h"
 #include "macros/macromodel.h"
 #include "macros/macrousers.h"
-#include "mainwindow/editmenu.h"
 #include "panel/leftdlg.h"
 #include "panel/macropage.h"
 #include "public/fixedtext.h"
@@ -243,13 +243,13 @@ TEST_F(MacroPageTest, RenameRefusalsShowTheOldNameAgain)
     struct Case
     {
         const char* name;
-        int warning;
+        Warning warning;
     };
     const Case cases[] = {
-        {"B", MacroPage::kWarnRenameListed},
-        {"..", CMacroEdit::kWarnNotAFileName},
-        {"x/y", CMacroEdit::kWarnNotAFileName},
-        {"Stray", MacroPage::kWarnRenameListed},
+        {"B", Warning::NameListed},
+        {"..", Warning::NotAFileName},
+        {"x/y", Warning::NotAFileName},
+        {"Stray", Warning::NameListed},
     };
     for (const Case& c : cases) {
         Rename(0, S(c.name));
@@ -268,7 +268,7 @@ TEST_F(MacroPageTest, DeleteAsksFirst)
     m_warnings.QueueAnswer(CWarningDlg::Cancel);
     RightClick(2);
     Choose(MacroPage::kMenuDelete);
-    EXPECT_EQ(m_warnings.messages(), std::vector<int>{MacroPage::kWarnConfirmDelete});
+    EXPECT_EQ(m_warnings.messages(), std::vector<Warning>{Warning::ConfirmDeleteMacro});
     EXPECT_EQ(List()->count(), 5);
     EXPECT_TRUE(QFile::exists(File(S("C"))));
 
@@ -300,7 +300,7 @@ TEST_F(MacroPageTest, AMacroAndTheButtonsThatUseItStayOneThing)
     CheckSettings(other, other);
     give(other.groups[1].buttons[6], S("B"));
     NullPointerSettingsWriter nowhere;
-    ASSERT_TRUE(SaveProfile(other, S("Other"), m_folder, nowhere));
+    ASSERT_EQ(SaveProfile(other, S("Other"), m_folder, nowhere), ProfileSaveResult::Saved);
     CIniFile manage(m_folder.profileManagePath());
     manage.WriteInt(S("PROILE_COUNT"), S("1"), 2);
     manage.WriteString(S("PROILE_LIST"), S("1"), S("Default"));
@@ -362,8 +362,7 @@ TEST_F(MacroPageTest, AMacroAndTheButtonsThatUseItStayOneThing)
     RightClick(1);
     Choose(MacroPage::kMenuDelete);
     ASSERT_FALSE(m_warnings.requests().empty());
-    EXPECT_EQ(m_warnings.requests().back(),
-              (ScriptedWarnings::Request{MacroPage::kWarnDeleteUsedMacro, 2, S("3")}));
+    EXPECT_EQ(m_warnings.requests().back(), (ScriptedWarnings::Request{Warning::DeleteUsedMacro, 2, S("3")}));
     EXPECT_TRUE(QFile::exists(File(S("Bee"))));
     EXPECT_EQ(CountMacroUsers(m_record, S("Bee")), 2);
 
@@ -400,8 +399,7 @@ TEST_F(MacroPageTest, ImportFromAnotherFolder)
     EXPECT_EQ(Shown(), (QStringList{S("A"), S("Fast")}));
     EXPECT_EQ(Stored(), Shown());
     EXPECT_EQ(ReadFile(File(S("Fast"))), QByteArray("[Setting]\nCount=0\n"));
-    EXPECT_EQ(m_warnings.messages(),
-              (std::vector<int>{MacroPage::kWarnImportListed, CMacroEdit::kWarnNotAFileName}));
+    EXPECT_EQ(m_warnings.messages(), (std::vector<Warning>{Warning::MacroNameTaken, Warning::NotAFileName}));
 }
 
 // Names the list file would give back changed are refused like names that
@@ -413,7 +411,7 @@ TEST_F(MacroPageTest, ChangesThatCannotBeKeptAreReportedAndChangeNothing)
     for (const char* name : {" A2", "A2 ", "\"A2\""}) {
         Rename(0, S(name));
         ASSERT_FALSE(m_warnings.messages().empty()) << name;
-        EXPECT_EQ(m_warnings.messages().back(), CMacroEdit::kWarnNotAFileName) << name;
+        EXPECT_EQ(m_warnings.messages().back(), Warning::NotAFileName) << name;
     }
 
     QTemporaryDir elsewhere;
@@ -421,19 +419,19 @@ TEST_F(MacroPageTest, ChangesThatCannotBeKeptAreReportedAndChangeNothing)
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     m_dialogs.QueueAnswer(pipe);
     Page().Button(MacroPage::kImportButton)->click();
-    EXPECT_EQ(m_warnings.messages().back(), MacroPage::kWarnNotImportable);
+    EXPECT_EQ(m_warnings.messages().back(), Warning::NotImportable);
     EXPECT_FALSE(QFileInfo::exists(File(S("Pipe"))));
 
     // The list file cannot be written: a folder holds its name.
     ASSERT_TRUE(QFile::remove(m_folder.macroManagePath()));
     ASSERT_TRUE(QDir().mkpath(m_folder.macroManagePath()));
     Rename(0, S("A2"));
-    EXPECT_EQ(m_warnings.messages().back(), MacroPage::kWarnListNotChanged);
+    EXPECT_EQ(m_warnings.messages().back(), Warning::MacroListNotChanged);
     EXPECT_FALSE(QFileInfo::exists(File(S("A2"))));
     m_warnings.QueueAnswer(CWarningDlg::Ok);
     RightClick(1);
     Choose(MacroPage::kMenuDelete);
-    EXPECT_EQ(m_warnings.messages().back(), MacroPage::kWarnListNotChanged);
+    EXPECT_EQ(m_warnings.messages().back(), Warning::MacroListNotChanged);
     EXPECT_EQ(Shown(), (QStringList{S("A"), S("B")}));
     EXPECT_TRUE(QFileInfo::exists(File(S("A"))));
     EXPECT_TRUE(QFileInfo::exists(File(S("B"))));
@@ -451,7 +449,7 @@ TEST_F(MacroPageTest, ADeleteInAReadOnlyFolderSaysItFailed)
     RightClick(1);
     Choose(MacroPage::kMenuDelete);
     EXPECT_EQ(m_warnings.messages(),
-              (std::vector<int>{MacroPage::kWarnConfirmDelete, MacroPage::kWarnListNotChanged}));
+              (std::vector<Warning>{Warning::ConfirmDeleteMacro, Warning::MacroListNotChanged}));
     EXPECT_EQ(Shown(), (QStringList{S("A"), S("B")}));
     EXPECT_EQ(Stored(), Shown());
     EXPECT_TRUE(QFileInfo::exists(File(S("B"))));

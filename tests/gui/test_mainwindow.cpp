@@ -1,17 +1,17 @@
 // The main window offscreen with the generated skin, a temporary data folder
 // and scripted answers: its controls, the commands and the messages other
 // windows and programs send it.
+#include "desktop/guiservices.h"
 #include "devicelink/dlgloading.h"
 #include "dialogs/warningdlg.h"
 #include "gui/guitest.h"
+#include "keycapture/singlekey.h"
 #include "macros/keytables.h"
 #include "mainwindow/bmpmenu.h"
-#include "mainwindow/singlekey.h"
 #include "mainwindow/subbmpmenu.h"
 #include "mainwindow/velkorconfigdlg.h"
 #include "panel/leftdlg.h"
 #include "panel/performancepage.h"
-#include "platform/guiservices.h"
 #include "platform/platformtest.h"
 #include "platform/services.h"
 #include "platform/windowbus.h"
@@ -73,7 +73,7 @@ protected:
         services.pointerSettings = &m_pointer;
         services.openWithDesktop = [this](const QString& path) {
             m_opened.push_back(path);
-            return true;
+            return m_openSucceeds;
         };
         services.startDetached = [this](const QString& program, const QStringList&) {
             m_started.push_back(program);
@@ -132,6 +132,7 @@ protected:
     RecordingPointerSettingsWriter m_pointer;
     ScriptedWarnings m_warnings;
     QStringList m_opened;
+    bool m_openSucceeds = true;
     QStringList m_started;
     std::unique_ptr<CVELKORConfigDlg> m_window;
 };
@@ -226,7 +227,7 @@ TEST_F(MainWindowTest, EveryCommandFirstClosesTheMenuAndEndsAMacroWait)
 TEST_F(MainWindowTest, TheLastLeftClickRefusesItsMenu)
 {
     Label(0)->click();
-    EXPECT_EQ(m_warnings.messages(), std::vector<int>{4});
+    EXPECT_EQ(m_warnings.messages(), std::vector<Warning>{Warning::LastLeftClick});
     EXPECT_EQ(Window().Catalogue().Menu(), nullptr);
     EXPECT_EQ(Window().findChild<CBmpMenu*>(), nullptr);
 }
@@ -318,7 +319,7 @@ TEST_F(MainWindowTest, ASingleKeyComesFromTheHooksReports)
         int answer;
         QString label; // empty: the button stays as it was
         int usage;
-        std::vector<int> warned;
+        std::vector<Warning> warned;
     };
     // Rows run in order in one window: the capture remembers earlier runs.
     const Row rows[] = {
@@ -332,7 +333,7 @@ TEST_F(MainWindowTest, ASingleKeyComesFromTheHooksReports)
         {"cancelled", {{0x42, 0}}, CSingleKey::Cancel, QString(), 0, {}},
         {"OK before any key of this run", {}, CSingleKey::Ok, QString(), 0, {}},
         // Mute: the user is told why nothing changed.
-        {"a key without a HID usage", {{0xAD, 0}}, CSingleKey::Ok, QString(), 0, {kWarnKeyNotAssignable}},
+        {"a key without a HID usage", {{0xAD, 0}}, CSingleKey::Ok, QString(), 0, {Warning::KeyNotAssignable}},
         {"a key without a HID usage, cancelled", {{0xAD, 0}}, CSingleKey::Cancel, QString(), 0, {}},
     };
     ASSERT_FALSE(VkToHidUsage(0xAD).has_value());
@@ -408,24 +409,24 @@ TEST_F(MainWindowTest, CloseAsksAboutChangesAndCancelDoesNot)
         int control;
         bool edited;
         std::vector<int> answers;
-        std::vector<int> asked;
+        std::vector<Warning> asked;
         bool saved;
         bool staysOpen = false;
     };
     const Row rows[] = {
         {"Cancel after edits", CVELKORConfigDlg::kCancel, true, {}, {}, false},
-        {"close, declined", CVELKORConfigDlg::kClose, true, {CWarningDlg::Cancel}, {8}, false},
+        {"close, declined", CVELKORConfigDlg::kClose, true, {CWarningDlg::Cancel}, {Warning::UnsavedChanges}, false},
         {"close, question taken back",
          CVELKORConfigDlg::kClose,
          true,
          {CWarningDlg::Dismissed},
-         {8},
+         {Warning::UnsavedChanges},
          false,
          true},
         // The save runs the loading window; no device host answers here.
-        {"close, confirmed", CVELKORConfigDlg::kClose, true, {CWarningDlg::Ok}, {8, 17}, true},
+        {"close, confirmed", CVELKORConfigDlg::kClose, true, {CWarningDlg::Ok}, {Warning::UnsavedChanges, Warning::NotApplied}, true},
         {"close without edits", CVELKORConfigDlg::kClose, false, {}, {}, false},
-        {"OK applies", CVELKORConfigDlg::kOk, true, {}, {17}, true},
+        {"OK applies", CVELKORConfigDlg::kOk, true, {}, {Warning::NotApplied}, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -469,7 +470,7 @@ TEST_F(MainWindowTest, ApplySavesOnlyWhatChanged)
         ScriptedWarnings loading;
         Group(CurrentGroupIndex(Window().Working())).LedColor ^= 0x10;
         Click(CVELKORConfigDlg::kApply);
-        EXPECT_EQ(loading.messages(), std::vector<int>{17});
+        EXPECT_EQ(loading.messages(), std::vector<Warning>{Warning::NotApplied});
         std::vector<QString> written;
         for (const auto& value : m_pointer.values)
             written.push_back(value.name);
@@ -479,7 +480,7 @@ TEST_F(MainWindowTest, ApplySavesOnlyWhatChanged)
 
     Button(1).ButtonFunc = 38;
     Click(CVELKORConfigDlg::kApply);
-    EXPECT_EQ(m_warnings.messages(), std::vector<int>{17});
+    EXPECT_EQ(m_warnings.messages(), std::vector<Warning>{Warning::NotApplied});
     EXPECT_EQ(SavedProfile().groups[0].buttons[1].ButtonFunc, 38);
     EXPECT_TRUE(SameRecord(Window().Working(), Window().Baseline()));
     EXPECT_FALSE(m_pointer.values.empty()) << "the pointer settings went with the save";
@@ -501,7 +502,8 @@ TEST_F(MainWindowTest, ResetRestoresTheGroupsDefaultsAndSavesThem)
 
     m_warnings.QueueAnswer(CWarningDlg::Ok);
     Click(CVELKORConfigDlg::kReset);
-    EXPECT_EQ(m_warnings.messages(), (std::vector<int>{17, 6, 6, 17}));
+    EXPECT_EQ(m_warnings.messages(), (std::vector<Warning>{Warning::NotApplied, Warning::ResetGroup,
+                                                           Warning::ResetGroup, Warning::NotApplied}));
     SettingsRecord expected = edited;
     ResetGroup(expected, 0);
     EXPECT_TRUE(SameRecord(Window().Working(), expected));
@@ -564,6 +566,23 @@ TEST_F(MainWindowTest, AnImportedMappingNamesTheGroup)
     EXPECT_TRUE(SameRecord(Window().Working(), before));
 }
 
+// An export that cannot be written says so and names the file; the group
+// and the rest of the window are as they were.
+TEST_F(MainWindowTest, AnExportThatCannotBeWrittenSaysWhere)
+{
+    // A folder that is a file: no user, root included, can write under it.
+    const QString notAFolder = m_data.file(QStringLiteral("notes.txt"));
+    test::WriteFile(notAFolder, "not a folder");
+    const SettingsRecord before = Window().Working();
+    const QString target = notAFolder + QStringLiteral("/out.map");
+    m_dialogs.QueueAnswer(target);
+    Click(CVELKORConfigDlg::kSaveMapping);
+    EXPECT_EQ(m_warnings.requests(),
+              (std::vector<ScriptedWarnings::Request>{{Warning::MappingNotExported, 1, target}}));
+    EXPECT_FALSE(QFile::exists(target));
+    EXPECT_TRUE(SameRecord(Window().Working(), before));
+}
+
 TEST_F(MainWindowTest, AFileThatIsNoMappingIsRefusedAndChangesNothing)
 {
     const struct
@@ -594,7 +613,7 @@ TEST_F(MainWindowTest, AFileThatIsNoMappingIsRefusedAndChangesNothing)
         m_dialogs.QueueAnswer(path);
         Click(CVELKORConfigDlg::kLoadMapping);
 
-        EXPECT_EQ(warnings.requests(), (std::vector<ScriptedWarnings::Request>{{kWarnNotAMapping, 1}}));
+        EXPECT_EQ(warnings.requests(), (std::vector<ScriptedWarnings::Request>{{Warning::NotAMapping, 1}}));
         EXPECT_TRUE(SameRecord(Window().Working(), before));
         EXPECT_EQ(Control(10)->TooltipText(), tooltip);
         for (int i = 0; i < kButtonCount; ++i)
@@ -614,20 +633,22 @@ TEST_F(MainWindowTest, AnUnwritableProfileIsReportedAndTheChangesStayUnsaved)
 
     Button(1).ButtonFunc = 38;
     Click(CVELKORConfigDlg::kApply);
-    EXPECT_EQ(m_warnings.requests(), (std::vector<ScriptedWarnings::Request>{{CWarningDlg::kNotSaved, 1}}));
+    EXPECT_EQ(m_warnings.requests(),
+              (std::vector<ScriptedWarnings::Request>{{Warning::SettingsNotSaved, 1}}));
     EXPECT_EQ(loading.shown, 0) << "nothing is sent to the device host";
     EXPECT_TRUE(m_pointer.values.empty());
     EXPECT_NE(Window().Baseline().groups[0].buttons[1].ButtonFunc, 38);
 
     // OK saves first, fails the same way and keeps the window.
     Click(CVELKORConfigDlg::kOk);
-    EXPECT_EQ(m_warnings.messages(), (std::vector<int>{CWarningDlg::kNotSaved, CWarningDlg::kNotSaved}));
+    EXPECT_EQ(m_warnings.messages(),
+              (std::vector<Warning>{Warning::SettingsNotSaved, Warning::SettingsNotSaved}));
     EXPECT_TRUE(Window().isVisible());
 
     // The close prompt still asks; declined, the window ends unsaved.
     m_warnings.QueueAnswer(CWarningDlg::Cancel);
     Click(CVELKORConfigDlg::kClose);
-    EXPECT_EQ(m_warnings.messages().back(), CWarningDlg::kUnsavedChanges);
+    EXPECT_EQ(m_warnings.messages().back(), Warning::UnsavedChanges);
     EXPECT_TRUE(WindowEnded());
 
     ASSERT_TRUE(QDir(profile).removeRecursively());
@@ -672,7 +693,7 @@ TEST_F(MainWindowTest, SwitchingGroupsAsksAboutUnsavedAssignments)
     const QByteArray file = ProfileFile();
     m_warnings.QueueAnswer(CWarningDlg::Cancel);
     Click(12);
-    EXPECT_EQ(m_warnings.messages(), std::vector<int>{8});
+    EXPECT_EQ(m_warnings.messages(), std::vector<Warning>{Warning::UnsavedChanges});
     EXPECT_EQ(Window().Working().Profile, 2u);
     for (int g = 0; g < kGroupCount; ++g)
         EXPECT_EQ(Control(10 + g)->IsPressed(), g == 2) << g;
@@ -684,7 +705,8 @@ TEST_F(MainWindowTest, SwitchingGroupsAsksAboutUnsavedAssignments)
     Button(4).ButtonFunc = 39;
     m_warnings.QueueAnswer(CWarningDlg::Ok);
     Click(13);
-    EXPECT_EQ(m_warnings.messages(), (std::vector<int>{8, 8, 17}));
+    EXPECT_EQ(m_warnings.messages(),
+              (std::vector<Warning>{Warning::UnsavedChanges, Warning::UnsavedChanges, Warning::NotApplied}));
     EXPECT_EQ(SavedProfile().groups[2].buttons[4].ButtonFunc, 39);
     EXPECT_EQ(Window().Working().Profile, 3u);
 }
@@ -734,7 +756,8 @@ TEST_F(MainWindowTest, AChosenProfileIsLoaded)
     other.Profile = 1;
     StoreFixedText(other.groups[3].MappingName, QStringLiteral("Racing"));
     NullPointerSettingsWriter nowhere;
-    ASSERT_TRUE(SaveProfile(other, QStringLiteral("Other"), DataFolder(m_data.root()), nowhere));
+    ASSERT_EQ(SaveProfile(other, QStringLiteral("Other"), DataFolder(m_data.root()), nowhere),
+              ProfileSaveResult::Saved);
     CIniFile manage(m_data.file(QStringLiteral("profile_manage.ini")));
     manage.WriteInt(QStringLiteral("PROILE_COUNT"), QStringLiteral("1"), 2);
     manage.WriteString(QStringLiteral("PROILE_LIST"), QStringLiteral("2"), QStringLiteral("Other"));
@@ -753,7 +776,7 @@ TEST_F(MainWindowTest, AChosenProfileIsLoaded)
 
     // The switch alone is reason enough to save and signal on Apply.
     Click(CVELKORConfigDlg::kApply);
-    EXPECT_EQ(m_warnings.messages(), std::vector<int>{17});
+    EXPECT_EQ(m_warnings.messages(), std::vector<Warning>{Warning::NotApplied});
     EXPECT_FALSE(Window().profileSwitched());
 }
 
@@ -921,7 +944,8 @@ TEST_F(MainWindowTest, ThePanelShowsTheGroupAndProfileInUse)
     for (SettingsGroup& g : other.groups)
         g.LiftDetectValue = 5;
     NullPointerSettingsWriter nowhere;
-    ASSERT_TRUE(SaveProfile(other, QStringLiteral("Other"), DataFolder(m_data.root()), nowhere));
+    ASSERT_EQ(SaveProfile(other, QStringLiteral("Other"), DataFolder(m_data.root()), nowhere),
+              ProfileSaveResult::Saved);
     CIniFile manage(DataFolder(m_data.root()).profileManagePath());
     ASSERT_TRUE(manage.WriteInt(QStringLiteral("PROILE_COUNT"), QStringLiteral("1"), 2));
     ASSERT_TRUE(
@@ -936,6 +960,13 @@ TEST_F(MainWindowTest, HelpMinimiseAndKeys)
 {
     Click(CVELKORConfigDlg::kHelp);
     EXPECT_EQ(m_opened, QStringList{kProgramFolder + QStringLiteral("help/index.html")});
+    EXPECT_TRUE(m_warnings.requests().empty());
+    // A desktop without a browser, or a page that is gone, is not silence.
+    m_openSucceeds = false;
+    Click(CVELKORConfigDlg::kHelp);
+    EXPECT_EQ(m_warnings.requests(),
+              (std::vector<ScriptedWarnings::Request>{
+                  {Warning::HelpNotOpened, 1, kProgramFolder + QStringLiteral("help/index.html")}}));
 
     // Neither Escape nor Enter ends the window and its unsaved changes.
     for (const int key : {Qt::Key_Escape, Qt::Key_Return}) {

@@ -3,9 +3,9 @@
 // creating, importing, renaming, deleting and copying profiles; and the main
 // window's profile button and reload.
 #include "devicelink/dlgloading.h"
+#include "dialogs/editmenu.h"
 #include "dialogs/warningdlg.h"
 #include "gui/guitest.h"
-#include "mainwindow/editmenu.h"
 #include "mainwindow/velkorconfigdlg.h"
 #include "platform/platformtest.h"
 #include "platform/services.h"
@@ -299,7 +299,7 @@ TEST_F(ProfileMenuTest, RenamesInPlace)
         const char* what;
         int index;
         const char* typed;
-        std::vector<int> warnings;
+        std::vector<Warning> warnings;
         QStringList list; // afterwards, in the menu and in the file
     };
     const QStringList before{S("Default"), S("Game"), S("Work"), S("Arena")};
@@ -307,16 +307,16 @@ TEST_F(ProfileMenuTest, RenamesInPlace)
         {"a new name", 2, "Office", {}, {S("Default"), S("Game"), S("Office"), S("Arena")}},
         {"names differ by case alone", 1, "game", {}, {S("Default"), S("game"), S("Work"), S("Arena")}},
         {"its own name", 1, "Game", {}, before},
-        {"a listed name", 1, "Work", {kWarnNameTaken}, before},
-        {"a name that leaves the folder", 1, "../Game", {kWarnNotAFileName}, before},
-        {"a name with a slash", 1, "a/b", {kWarnNotAFileName}, before},
-        {"no name", 1, "", {kWarnNotAFileName}, before},
-        {"a parent folder", 1, "..", {kWarnNotAFileName}, before},
+        {"a listed name", 1, "Work", {Warning::NameListed}, before},
+        {"a name that leaves the folder", 1, "../Game", {Warning::NotAFileName}, before},
+        {"a name with a slash", 1, "a/b", {Warning::NotAFileName}, before},
+        {"no name", 1, "", {Warning::NotAFileName}, before},
+        {"a parent folder", 1, "..", {Warning::NotAFileName}, before},
         // The list file drops blanks and quotes around a name: the profile
         // would come back under another name and load as the defaults.
-        {"a leading blank", 1, " Game", {kWarnNotAFileName}, before},
-        {"a trailing blank", 1, "Gamer ", {kWarnNotAFileName}, before},
-        {"a quoted name", 1, "\"Gamer\"", {kWarnNotAFileName}, before},
+        {"a leading blank", 1, " Game", {Warning::NotAFileName}, before},
+        {"a trailing blank", 1, "Gamer ", {Warning::NotAFileName}, before},
+        {"a quoted name", 1, "\"Gamer\"", {Warning::NotAFileName}, before},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -347,7 +347,7 @@ TEST_F(ProfileMenuTest, ARenameOntoAFileTheListDoesNotKnowChangesNothing)
     test::WriteFile(*Data().profilePath(S("Old")), ProfileContent(S("an unlisted profile")));
     Open();
     Rename(1, S("Old"));
-    EXPECT_EQ(m_warnings.messages(), std::vector<int>{kWarnNameTaken});
+    EXPECT_EQ(m_warnings.messages(), std::vector<Warning>{Warning::NameListed});
     EXPECT_EQ(Shown()[1], S("Game"));
     EXPECT_EQ(StoredList()[1], S("Game"));
     EXPECT_EQ(FileOf(S("Game")), ProfileContent(S("Game")));
@@ -358,14 +358,15 @@ TEST_F(ProfileMenuTest, TheCurrentProfileCannotBeRenamedOrDeleted)
 {
     Open();
     Command(0, CProfileMenu::kRename);
-    EXPECT_EQ(m_warnings.messages(), std::vector<int>{kWarnProfileInUse});
+    EXPECT_EQ(m_warnings.messages(), std::vector<Warning>{Warning::ProfileInUse});
     EXPECT_FALSE(List()->IsRenaming());
 
     m_warnings.QueueAnswer(CWarningDlg::Ok);
     Command(0, CProfileMenu::kDelete);
     // Asked to confirm first, then refused.
-    EXPECT_EQ(m_warnings.messages(),
-              (std::vector<int>{kWarnProfileInUse, kWarnConfirmDeleteProfile, kWarnProfileInUse}));
+    EXPECT_EQ(
+        m_warnings.messages(),
+        (std::vector<Warning>{Warning::ProfileInUse, Warning::ConfirmDeleteProfile, Warning::ProfileInUse}));
     EXPECT_EQ(m_names, Shown());
     EXPECT_EQ(StoredList().size(), 4);
     EXPECT_TRUE(HasFile(S("Default")));
@@ -405,7 +406,8 @@ TEST_F(ProfileMenuTest, DeleteRemovesTheProfileAndItsFileAfterConfirming)
 
     m_warnings.QueueAnswer(CWarningDlg::Ok);
     Command(4, CProfileMenu::kDelete);
-    EXPECT_EQ(m_warnings.messages(), (std::vector<int>{9, 9}));
+    EXPECT_EQ(m_warnings.messages(),
+              (std::vector<Warning>{Warning::ConfirmDeleteProfile, Warning::ConfirmDeleteProfile}));
     EXPECT_FALSE(HasFile(S("Last")));
     EXPECT_EQ(Shown(), (QStringList{S("Default"), S("Game"), S("Work"), S("Arena")}));
     EXPECT_EQ(m_names, Shown());
@@ -430,7 +432,8 @@ TEST_F(ProfileMenuTest, ADeleteThatCannotSaveTheListKeepsTheProfile)
     QDir().mkpath(Data().profileManagePath());
     m_warnings.QueueAnswer(CWarningDlg::Ok);
     Command(3, CProfileMenu::kDelete);
-    EXPECT_EQ(m_warnings.messages(), (std::vector<int>{kWarnConfirmDeleteProfile, kWarnProfileNotWritten}));
+    EXPECT_EQ(m_warnings.messages(),
+              (std::vector<Warning>{Warning::ConfirmDeleteProfile, Warning::ProfileNotWritten}));
     EXPECT_TRUE(HasFile(S("Arena")));
     EXPECT_EQ(Shown().size(), 4);
 }
@@ -470,19 +473,19 @@ TEST_F(ProfileMenuTest, NewAndSaveAsRefuseNamesTheyCannotUse)
     {
         const char* what;
         QString path;
-        int warning;
+        Warning warning;
     };
     Open();
     const std::vector<Case> cases = {
-        {"a listed name", Data().profilesDir() + S("Work.ini"), kWarnNameTaken},
-        {"a listed name in another folder", m_elsewhere.path() + S("/Game.ini"), kWarnNameTaken},
-        {"no name", Data().profilesDir() + S(".ini"), kWarnNotAFileName},
-        {"a leading blank", Data().profilesDir() + S(" Racing.ini"), kWarnNotAFileName},
-        {"a trailing blank", Data().profilesDir() + S("Racing .ini"), kWarnNotAFileName},
-        {"a quoted name", Data().profilesDir() + S("\"Racing\".ini"), kWarnNotAFileName},
+        {"a listed name", Data().profilesDir() + S("Work.ini"), Warning::NameListed},
+        {"a listed name in another folder", m_elsewhere.path() + S("/Game.ini"), Warning::NameListed},
+        {"no name", Data().profilesDir() + S(".ini"), Warning::NotAFileName},
+        {"a leading blank", Data().profilesDir() + S(" Racing.ini"), Warning::NotAFileName},
+        {"a trailing blank", Data().profilesDir() + S("Racing .ini"), Warning::NotAFileName},
+        {"a quoted name", Data().profilesDir() + S("\"Racing\".ini"), Warning::NotAFileName},
         // No room for the temporary file beside the profile's file.
         {"a name too long", Data().profilesDir() + QString(kMaxNameBytes + 1, u'r') + S(".ini"),
-         kWarnNotAFileName},
+         Warning::NotAFileName},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -495,7 +498,7 @@ TEST_F(ProfileMenuTest, NewAndSaveAsRefuseNamesTheyCannotUse)
             else
                 m_menu->NewButton()->click();
             QCoreApplication::processEvents();
-            EXPECT_EQ(warnings.messages(), std::vector<int>{c.warning}) << copy;
+            EXPECT_EQ(warnings.messages(), (std::vector<Warning>{c.warning})) << copy;
             EXPECT_EQ(m_names, (QStringList{S("Default"), S("Game"), S("Work"), S("Arena")}));
             EXPECT_EQ(StoredList(), m_names);
             EXPECT_EQ(FileOf(S("Work")), work);
@@ -545,7 +548,7 @@ TEST_F(ProfileMenuTest, ImportCopiesTheFileUnderItsTitle)
     test::WriteFile(game, ProfileContent(S("someone else's Game")));
     m_dialogs.QueueAnswer(game);
     m_menu->ImportButton()->click();
-    EXPECT_EQ(m_warnings.messages(), std::vector<int>{kWarnNameTaken});
+    EXPECT_EQ(m_warnings.messages(), std::vector<Warning>{Warning::NameListed});
     EXPECT_EQ(FileOf(S("Game")), ProfileContent(S("Game")));
     EXPECT_EQ(m_names.size(), 5);
 
@@ -582,7 +585,7 @@ TEST_F(ProfileMenuTest, ImportRefusesAFileThatIsNoProfile)
         m_menu->ImportButton()->click();
         QCoreApplication::processEvents();
         ASSERT_EQ(m_warnings.messages().size(), asked + 1);
-        EXPECT_EQ(m_warnings.messages().back(), kWarnNotAProfile);
+        EXPECT_EQ(m_warnings.messages().back(), Warning::NotAProfile);
         EXPECT_FALSE(HasFile(QFileInfo(path).completeBaseName()));
         EXPECT_EQ(StoredList(), (QStringList{S("Default"), S("Game"), S("Work"), S("Arena")}));
         EXPECT_EQ(Current(), S("Default"));
@@ -604,7 +607,7 @@ TEST_F(ProfileMenuTest, ImportRefusesANameTheListFileWouldChange)
     m_dialogs.QueueAnswer(spaced);
     m_menu->ImportButton()->click();
     QCoreApplication::processEvents();
-    EXPECT_EQ(m_warnings.messages(), std::vector<int>{kWarnNotAFileName});
+    EXPECT_EQ(m_warnings.messages(), std::vector<Warning>{Warning::NotAFileName});
     EXPECT_EQ(StoredList(), (QStringList{S("Default"), S("Game"), S("Work"), S("Arena")}));
     EXPECT_FALSE(HasFile(S("Tournament ")));
     EXPECT_FALSE(HasFile(S("Tournament")));
@@ -631,7 +634,8 @@ TEST_F(ProfileMenuTest, AnUndoneAddLeavesNoFileBehind)
     QCoreApplication::processEvents();
 
     EXPECT_EQ(m_warnings.messages(),
-              (std::vector<int>{kWarnProfileNotWritten, kWarnProfileNotWritten, kWarnProfileNotWritten}));
+              (std::vector<Warning>{Warning::ProfileNotWritten, Warning::ProfileNotWritten,
+                                    Warning::ProfileNotWritten}));
     EXPECT_EQ(m_names, (QStringList{S("Default"), S("Game"), S("Work"), S("Arena")}));
     for (const QString& name : {S("Racing"), S("Tournament"), S("Copy")})
         EXPECT_FALSE(HasFile(name)) << name.toStdString();
@@ -648,7 +652,7 @@ TEST_F(ProfileMenuTest, AProfileThatCannotBeWrittenIsNotListed)
     m_dialogs.QueueAnswer(Data().profilesDir() + S("Racing.ini"));
     m_menu->NewButton()->click();
     QCoreApplication::processEvents();
-    EXPECT_EQ(m_warnings.messages(), std::vector<int>{kWarnProfileNotWritten});
+    EXPECT_EQ(m_warnings.messages(), std::vector<Warning>{Warning::ProfileNotWritten});
     EXPECT_EQ(m_names.size(), 4);
     EXPECT_EQ(StoredList().size(), 4);
     EXPECT_EQ(Current(), S("Default"));
@@ -719,7 +723,7 @@ TEST_F(MainWindowProfileTest, ChoosingAProfileShowsItAndClosesTheMenu)
     SettingsRecord other = test::FullRecord();
     other.Profile = 2;
     NullPointerSettingsWriter nowhere;
-    ASSERT_TRUE(SaveProfile(other, S("Other"), DataFolder(m_data.root()), nowhere));
+    ASSERT_EQ(SaveProfile(other, S("Other"), DataFolder(m_data.root()), nowhere), ProfileSaveResult::Saved);
     m_window->ProfileList().append(S("Other"));
 
     Control(CVELKORConfigDlg::kProfile)->click();
@@ -747,21 +751,21 @@ TEST_F(MainWindowProfileTest, ChoosingAnotherProfileWithUnappliedChangesAsksFirs
     CDlgLoading::SetDefaultTiming({10, 2000});
     SettingsRecord other = test::FullRecord();
     NullPointerSettingsWriter nowhere;
-    ASSERT_TRUE(SaveProfile(other, S("Other"), DataFolder(m_data.root()), nowhere));
+    ASSERT_EQ(SaveProfile(other, S("Other"), DataFolder(m_data.root()), nowhere), ProfileSaveResult::Saved);
     const QString defaultFile = *DataFolder(m_data.root()).profilePath(S("Default"));
 
     struct Row
     {
         const char* what;
         int answer;
-        std::vector<int> asked;
+        std::vector<Warning> asked;
         bool switched;
         bool saved;
     };
     const Row rows[] = {
-        {"taken back", CWarningDlg::Dismissed, {8}, false, false},
-        {"declined", CWarningDlg::Cancel, {8}, true, false},
-        {"confirmed", CWarningDlg::Ok, {8, 17}, true, true},
+        {"taken back", CWarningDlg::Dismissed, {Warning::UnsavedChanges}, false, false},
+        {"declined", CWarningDlg::Cancel, {Warning::UnsavedChanges}, true, false},
+        {"confirmed", CWarningDlg::Ok, {Warning::UnsavedChanges, Warning::NotApplied}, true, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

@@ -92,7 +92,7 @@ TEST_F(ProgramsDlgTest, LinksThatCannotBeSavedAreReportedAndNotShown)
     m_dialogs.QueueAnswer(m_game);
     m_warnings.QueueAnswer(CWarningDlg::Ok);
     dialog.Button(CProgramsDlg::kAdd)->click();
-    EXPECT_EQ(m_warnings.messages(), std::vector<int>{24});
+    EXPECT_EQ(m_warnings.messages(), std::vector<Warning>{Warning::LinksNotWritten});
     EXPECT_TRUE(Shown(dialog).isEmpty());
 }
 

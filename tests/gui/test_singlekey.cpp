@@ -1,10 +1,10 @@
 // The single-key dialog offscreen, built from the generated default skin: its
 // look, the key name it is told, how it ends, and the main window's capture
 // driving it through the hook's report message.
-#include "mainwindow/singlekey.h"
+#include "keycapture/singlekey.h"
 
 #include "gui/guitest.h"
-#include "mainwindow/keycapture.h"
+#include "keycapture/keycapture.h"
 #include "platform/platformtest.h"
 #include "skin/bitmapbtn.h"
 #include "skin/imageprocess.h"

@@ -2,8 +2,8 @@
 // XTest on a private X server reach the capture's window as hook reports and
 // the dialog shows their names. The program's windows stay offscreen; only
 // the hook library talks to the server.
-#include "mainwindow/keycapture.h"
-#include "mainwindow/singlekey.h"
+#include "keycapture/keycapture.h"
+#include "keycapture/singlekey.h"
 
 #include "gui/guitest.h"
 #include "platform/platformtest.h"

@@ -39,7 +39,7 @@ struct EndCase
     // The button that leads to the open box: close asks about the unsaved
     // change; Apply without a device host ends in the "not applied" message.
     int command;
-    int boxMessage;
+    Warning boxMessage;
     Ask ask;
     bool trayStarted; // only a close asked by another program starts the tray
 };
@@ -77,7 +77,7 @@ protected:
 TEST_P(EndWithABoxOpen, EndsTheRunAndSavesNothingUnsaved)
 {
     const EndCase& c = GetParam();
-    int boxSeen = 0;
+    Warning boxSeen{};
     std::size_t pointerWritesBeforeEnd = 0;
     QByteArray profileBeforeEnd;
 
@@ -147,11 +147,11 @@ TEST_P(EndWithABoxOpen, EndsTheRunAndSavesNothingUnsaved)
 INSTANTIATE_TEST_SUITE_P(
     Requests, EndWithABoxOpen,
     testing::Values(EndCase{"SigtermDuringTheCloseQuestion", CVELKORConfigDlg::kClose,
-                            CWarningDlg::kUnsavedChanges, Ask::Sigterm, false},
+                            Warning::UnsavedChanges, Ask::Sigterm, false},
                     EndCase{"Message1245DuringTheCloseQuestion", CVELKORConfigDlg::kClose,
-                            CWarningDlg::kUnsavedChanges, Ask::Message1245, true},
+                            Warning::UnsavedChanges, Ask::Message1245, true},
                     EndCase{"SigintDuringTheMessageAfterAnApply", CVELKORConfigDlg::kApply,
-                            CWarningDlg::kNotApplied, Ask::Sigint, false}),
+                            Warning::NotApplied, Ask::Sigint, false}),
     [](const testing::TestParamInfo<EndCase>& row) { return std::string(row.param.name); });
 
 } // namespace

@@ -23,6 +23,9 @@ using namespace q5;
 
 namespace {
 
+// A number the string table has no text for.
+constexpr Warning kNoSuchMessage = static_cast<Warning>(9999);
+
 QString SkinFile(const char* name)
 {
     return QStringLiteral(Q5_BIN_DIR "/skins/") + QString::fromUtf8(name);
@@ -40,7 +43,7 @@ class WarningDlgTest : public test::ScopedBuiltSkinTest
 {
 protected:
     // Runs Show with `act` applied to the open box; returns Show's result.
-    static int ShowAndAct(QWidget* parent, int message, int kind,
+    static int ShowAndAct(QWidget* parent, Warning message, int kind,
                           const std::function<void(CWarningDlg&)>& act, bool ask = false)
     {
         bool acted = false;
@@ -114,14 +117,14 @@ TEST_F(WarningDlgTest, ButtonsAndCaptionsFollowTheKind)
     struct Case
     {
         int kind;
-        int message;
+        Warning message;
         std::vector<std::pair<const char*, int>> buttons; // object name, caption key
     };
     const Case cases[] = {
-        {1, 12, {{"BUTTONPOS_1_1", 1}}},
-        {2, 9, {{"BUTTONPOS_2_1", 2}, {"BUTTONPOS_2_2", 3}}},
+        {1, Warning::NoMouse, {{"BUTTONPOS_1_1", 1}}},
+        {2, Warning::ConfirmDeleteProfile, {{"BUTTONPOS_2_1", 2}, {"BUTTONPOS_2_2", 3}}},
         // No skin has a third kind; it is shown as the two-button box.
-        {3, 9, {{"BUTTONPOS_2_1", 2}, {"BUTTONPOS_2_2", 3}}},
+        {3, Warning::ConfirmDeleteProfile, {{"BUTTONPOS_2_1", 2}, {"BUTTONPOS_2_2", 3}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << c.kind);
@@ -140,7 +143,7 @@ TEST_F(WarningDlgTest, ButtonsAndCaptionsFollowTheKind)
                 button->geometry(),
                 ParseButtonInfo(skin.GetString(section, QString::number(key), QString())).rect.toQRect());
         }
-        EXPECT_EQ(box.text(), WarningString(c.message));
+        EXPECT_EQ(box.text(), WarningString(MessageNumber(c.message)));
         EXPECT_FALSE(box.mask().isEmpty()) << "the box is shaped by its mask";
     }
 }
@@ -200,8 +203,8 @@ TEST_F(WarningDlgTest, ButtonsKeysAndClosingGiveOkOrCancel)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(ShowAndAct(nullptr, 8, c.kind, c.act), c.expected);
-        EXPECT_EQ(ShowAndAct(nullptr, 8, c.kind, c.act, true), c.asked);
+        EXPECT_EQ(ShowAndAct(nullptr, Warning::UnsavedChanges, c.kind, c.act), c.expected);
+        EXPECT_EQ(ShowAndAct(nullptr, Warning::UnsavedChanges, c.kind, c.act, true), c.asked);
     }
 }
 
@@ -212,7 +215,7 @@ TEST_F(WarningDlgTest, OpensAtTheScreensTopLeftWhateverItsParent)
     parent.show();
     for (QWidget* owner : {&parent, static_cast<QWidget*>(nullptr)}) {
         std::optional<QPoint> seen;
-        ShowAndAct(owner, 12, 1, [&](CWarningDlg& box) {
+        ShowAndAct(owner, Warning::NoMouse, 1, [&](CWarningDlg& box) {
             seen = box.frameGeometry().topLeft();
             EXPECT_EQ(box.size(), QImage(SkinFile("warn1_normal.bmp")).size());
         });
@@ -223,8 +226,8 @@ TEST_F(WarningDlgTest, OpensAtTheScreensTopLeftWhateverItsParent)
 
 TEST_F(WarningDlgTest, MessageIsDrawnInWhiteInsideTheTextRectangle)
 {
-    CWarningDlg empty(nullptr, 9999, 2);
-    CWarningDlg box(nullptr, 9, 2);
+    CWarningDlg empty(nullptr, kNoSuchMessage, 2);
+    CWarningDlg box(nullptr, Warning::ConfirmDeleteProfile, 2);
     ASSERT_FALSE(box.text().isEmpty());
     QRgb brightest = 0;
     const QRect ink = InkBounds(Render(box), Render(empty), &brightest);
@@ -240,7 +243,7 @@ TEST_F(WarningDlgTest, MessageIsDrawnInWhiteInsideTheTextRectangle)
 
 TEST_F(WarningDlgTest, MissingMessageShowsAnEmptyBoxWithItsButtons)
 {
-    CWarningDlg box(nullptr, 9999, 2);
+    CWarningDlg box(nullptr, kNoSuchMessage, 2);
     EXPECT_TRUE(box.text().isEmpty());
     EXPECT_EQ(box.findChildren<CBitmapBtn*>().size(), 2);
     // Nothing but the box's picture outside the buttons, which carry their
@@ -265,8 +268,8 @@ TEST_F(WarningDlgTest, MissingMessageShowsAnEmptyBoxWithItsButtons)
 // room below it, and no line may be cut.
 TEST_F(WarningDlgTest, LongMessageRunsOnBelowTheRectangleUncut)
 {
-    CWarningDlg empty(nullptr, 9999, 1);
-    CWarningDlg box(nullptr, CWarningDlg::kNotApplied, 1);
+    CWarningDlg empty(nullptr, kNoSuchMessage, 1);
+    CWarningDlg box(nullptr, Warning::NotApplied, 1);
     ASSERT_FALSE(box.text().isEmpty());
     const QImage shown = Render(box);
     const QImage blank = Render(empty);
@@ -317,8 +320,8 @@ protected:
 
 TEST_F(WarningTextFixtureTest, TallMessageIsNotClipped)
 {
-    CWarningDlg empty(nullptr, 9999, 1);
-    CWarningDlg box(nullptr, 4, 1);
+    CWarningDlg empty(nullptr, kNoSuchMessage, 1);
+    CWarningDlg box(nullptr, Warning::LastLeftClick, 1);
     const QImage shown = Render(box);
     const QImage blank = Render(empty);
     const auto lines = InkLines(shown, blank);
@@ -335,8 +338,8 @@ TEST_F(WarningTextFixtureTest, TallMessageIsNotClipped)
 // then cut, and never under the buttons.
 TEST_F(WarningTextFixtureTest, AMessageTooLongForTheBoxStaysAboveTheButtons)
 {
-    CWarningDlg empty(nullptr, 9999, 1);
-    CWarningDlg box(nullptr, 6, 1);
+    CWarningDlg empty(nullptr, kNoSuchMessage, 1);
+    CWarningDlg box(nullptr, Warning::ResetGroup, 1);
     const QImage shown = Render(box);
     const QImage blank = Render(empty);
     const QRect ink = InkBounds(shown, blank);
@@ -348,8 +351,8 @@ TEST_F(WarningTextFixtureTest, AMessageTooLongForTheBoxStaysAboveTheButtons)
 
 TEST_F(WarningTextFixtureTest, OneWordWiderThanTheRectangleIsCutWithAnEllipsis)
 {
-    CWarningDlg empty(nullptr, 9999, 1);
-    CWarningDlg box(nullptr, 5, 1);
+    CWarningDlg empty(nullptr, kNoSuchMessage, 1);
+    CWarningDlg box(nullptr, Warning::MacroHasNoName, 1);
     const QImage shown = Render(box);
     const QImage blank = Render(empty);
     const QRect ink = InkBounds(shown, blank);
@@ -363,15 +366,16 @@ TEST_F(WarningDlgTest, ScriptAnswersInsteadOfAWindowAndRecordsTheQuestions)
     ScriptedWarnings outer;
     outer.QueueAnswer(CWarningDlg::Ok);
     outer.QueueAnswer(CWarningDlg::Cancel);
-    EXPECT_EQ(CWarningDlg::Show(nullptr, 8, 2), CWarningDlg::Ok);
+    EXPECT_EQ(CWarningDlg::Show(nullptr, Warning::UnsavedChanges, 2), CWarningDlg::Ok);
     {
         ScriptedWarnings inner;
         EXPECT_EQ(ScriptedWarnings::Active(), &inner);
-        EXPECT_EQ(CWarningDlg::Show(nullptr, 6, 2), CWarningDlg::Cancel) << "an empty script cancels";
-        EXPECT_EQ(inner.requests(), (std::vector<ScriptedWarnings::Request>{{6, 2}}));
+        EXPECT_EQ(CWarningDlg::Show(nullptr, Warning::ResetGroup, 2), CWarningDlg::Cancel) << "an empty script cancels";
+        EXPECT_EQ(inner.requests(), (std::vector<ScriptedWarnings::Request>{{Warning::ResetGroup, 2}}));
     }
-    EXPECT_EQ(CWarningDlg::Show(nullptr, 9, 2), CWarningDlg::Cancel);
-    EXPECT_EQ(CWarningDlg::Show(nullptr, 17, 1), CWarningDlg::Cancel);
-    EXPECT_EQ(outer.messages(), (std::vector<int>{8, 9, 17}));
+    EXPECT_EQ(CWarningDlg::Show(nullptr, Warning::ConfirmDeleteProfile, 2), CWarningDlg::Cancel);
+    EXPECT_EQ(CWarningDlg::Show(nullptr, Warning::NotApplied, 1), CWarningDlg::Cancel);
+    EXPECT_EQ(outer.messages(), (std::vector<Warning>{Warning::UnsavedChanges, Warning::ConfirmDeleteProfile,
+                                                      Warning::NotApplied}));
     EXPECT_EQ(outer.pendingAnswers(), 0u);
 }

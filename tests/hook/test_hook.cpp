@@ -2,7 +2,7 @@
 // through its five exports, reporting what XTest types on a server of the
 // test's own.
 
-#include "platform/hookapi.h"
+#include "hook/hookapi.h"
 #include "support/xvfb.h"
 
 #include <QDir>

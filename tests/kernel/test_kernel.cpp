@@ -124,10 +124,10 @@ QString PrepareDataFolder(const QString& root)
     SettingsGroup& first = r.groups[0];
     first.DPIStageValue[first.DPI - 1] = {1, stage->step, stage->step};
     NullPointerSettingsWriter pointer;
-    if (!SaveProfile(r, current, DataFolder(root), pointer))
+    if (SaveProfile(r, current, DataFolder(root), pointer) != ProfileSaveResult::Saved)
         return S("cannot save the profile in ") + root;
     Button(r, 0, 4) = Function(FUNC_SINGLE_KEY, q5k::kOtherButton4.hid);
-    if (!SaveProfile(r, other, DataFolder(root), pointer))
+    if (SaveProfile(r, other, DataFolder(root), pointer) != ProfileSaveResult::Saved)
         return S("cannot save the profile in ") + root;
     return {};
 }

@@ -43,7 +43,7 @@ protected:
                         "[PROILE_COUNT]\n1=1\n[PROILE_LIST]\n1=Default\n[CURRENT_PROFILE]\n1=Default\n");
         NullPointerSettingsWriter w;
         SettingsRecord r = test::FullRecord();
-        EXPECT_TRUE(SaveProfile(r, S("Default"), DataFolder(m_data.root()), w));
+        EXPECT_EQ(SaveProfile(r, S("Default"), DataFolder(m_data.root()), w), ProfileSaveResult::Saved);
     }
 
     ~MouseHostTest() override

@@ -111,7 +111,7 @@ protected:
     void SaveDefault(const SettingsRecord& r)
     {
         NullPointerSettingsWriter w;
-        ASSERT_TRUE(SaveProfile(r, S("Default"), DataFolder(m_data.root()), w));
+        ASSERT_EQ(SaveProfile(r, S("Default"), DataFolder(m_data.root()), w), ProfileSaveResult::Saved);
     }
 
     QProcessEnvironment HostEnvironment()

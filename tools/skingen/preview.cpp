@@ -3,6 +3,7 @@
 #include "strings.h"
 
 #include "public/settingsrecord.h"
+#include "public/warning.h"
 
 #include <QFontMetrics>
 #include <QImage>
@@ -107,8 +108,10 @@ QImage Preview(const SkinWindow& w, int set, const SkinSet& skin)
     if (w.skinName == QStringLiteral("skin_warn")) {
         p.setFont(CaptionFont(16, true));
         p.setPen(Qt::white);
-        p.drawText(QRect(73, 29, 227, 84), Qt::TextWordWrap | Qt::TextDontClip,
-                   StringText(QStringLiteral("STRING_WARNING"), set == 0 ? 17 : 8));
+        p.drawText(
+            QRect(73, 29, 227, 84), Qt::TextWordWrap | Qt::TextDontClip,
+            StringText(QStringLiteral("STRING_WARNING"),
+                       q5::MessageNumber(set == 0 ? q5::Warning::NotApplied : q5::Warning::UnsavedChanges)));
     }
     p.end();
     return image;

@@ -178,9 +178,8 @@ std::vector<StringSection> BuildTable()
                                  "Check that the mouse is connected and the device service is running, "
                                  "then press Apply again.")},
              {18, QStringLiteral("This name cannot be used for a file. Please choose another one.")},
-             {19, QStringLiteral("Your settings could not be saved: the data folder is read-only or full, "
-                                 "or the profile name cannot be a file name. Nothing was sent to the "
-                                 "mouse, and your changes are kept.")},
+             {19, QStringLiteral("Your settings could not be saved: the data folder is read-only or full. "
+                                 "Nothing was sent to the mouse, and your changes are kept.")},
              {20, QStringLiteral("This key cannot be given to a mouse button. The button keeps its "
                                  "function; choose another key.")},
              {21, QStringLiteral("This file is not a button mapping. Nothing was imported.")},
@@ -203,6 +202,14 @@ std::vector<StringSection> BuildTable()
              {30, QStringLiteral("This file is not a profile. Nothing was imported.")},
              {31, QStringLiteral("Buttons that use this macro: %1. Delete it anyway? Those buttons go back "
                                  "to their factory functions.")},
+             {32, QStringLiteral("Your settings could not be saved: the profile's name cannot be a file "
+                                 "name. Nothing was sent to the mouse, and your changes are kept.")},
+             {33, QStringLiteral("The mapping could not be written to %1. Check that the folder can be "
+                                 "written to and has room, then export again.")},
+             {34, QStringLiteral("The file of the macro “%1” is gone. The button keeps its function; "
+                                 "record the macro again or pick another.")},
+             {35, QStringLiteral("The help page %1 could not be opened: no program is set to open web "
+                                 "pages, or the page is missing.")},
          }});
 
     // Every code a menu offers or a label can show. The headers name their

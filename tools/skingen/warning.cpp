@@ -2,12 +2,16 @@
 #include "skinmodel.h"
 #include "strings.h"
 
+#include "public/warning.h"
+
 #include <QFontMetrics>
 
 // The warning box, in its two kinds: one button, or a question with two.
 // The program draws the message itself into a fixed rectangle; the box is
-// made tall enough that the longest message, which the program draws without
-// clipping, never runs into the buttons.
+// made tall enough that the longest of the messages up to "not applied",
+// which the program draws without clipping, never runs into the buttons. Later
+// messages came after the box's size was settled; the box wraps, shrinks or
+// cuts them itself.
 
 namespace skingen {
 
@@ -22,7 +26,8 @@ int LongestMessageHeight()
     // Message font: "MyriadPro-Bold" at cell height 16.
     const QFontMetrics m(CaptionFont(16, true));
     int height = kTextRect.height();
-    for (int key = 4; key <= 17; ++key) {
+    for (int key = q5::MessageNumber(q5::kFirstMessage); key <= q5::MessageNumber(q5::Warning::NotApplied);
+         ++key) {
         const QRect r = m.boundingRect(QRect(0, 0, kTextRect.width(), 10000), Qt::TextWordWrap,
                                        StringText(kWarning, key));
         height = std::max(height, r.height());
@@ -143,16 +148,16 @@ QStringList CheckWarningTexts()
 {
     QStringList problems;
     const QFontMetrics m(CaptionFont(16, true));
-    for (int key = 4; key <= 17; ++key) {
+    for (int key = q5::MessageNumber(q5::kFirstMessage); key <= q5::MessageNumber(q5::kLastMessage); ++key) {
         const QString text = StringText(kWarning, key);
         if (text.isEmpty()) {
             problems << QStringLiteral("warning message %1 is missing").arg(key);
             continue;
         }
         const QRect r = m.boundingRect(QRect(0, 0, kTextRect.width(), 10000), Qt::TextWordWrap, text);
-        // Message 17 is worded by the apply flow and runs past the fixed
-        // rectangle; the box leaves room below it. Every other message fits.
-        if (key != 17 && r.height() > kTextRect.height())
+        // "Not applied" runs past the fixed rectangle; the box leaves room
+        // below it. Later messages are the box's own to fit.
+        if (key < q5::MessageNumber(q5::Warning::NotApplied) && r.height() > kTextRect.height())
             problems << QStringLiteral("warning message %1 needs %2 px of the %3 px text rectangle")
                             .arg(key)
                             .arg(r.height())

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/hookapi.h"
+#include "hook/hookapi.h"
 #include "platform/services.h"
 #include "platform/windowmessage.h"
 

@@ -1,4 +1,4 @@
-#include "platform/modalwindows.h"
+#include "desktop/modalwindows.h"
 
 #include "platform/platformlog.h"
 

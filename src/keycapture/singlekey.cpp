@@ -1,4 +1,4 @@
-#include "mainwindow/singlekey.h"
+#include "keycapture/singlekey.h"
 
 #include "macros/keytables.h"
 #include "platform/messagemap.h"

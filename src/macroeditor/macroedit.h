@@ -1,9 +1,9 @@
 #pragma once
 
-#include "macros/editor/macroeditmessages.h"
+#include "keycapture/keycapture.h"
+#include "macroeditor/macroeditmessages.h"
 #include "macros/macrorecorder.h"
 #include "macros/macrorows.h"
-#include "mainwindow/keycapture.h"
 #include "platform/scriptedrun.h"
 #include "platform/windowmessage.h"
 #include "platform/windowtimer.h"
@@ -84,15 +84,6 @@ public:
         kDelayField = 34,
         kRepeatField = 35,
     };
-
-    // Warnings the editor asks.
-    static constexpr int kWarnNoName = 5;
-    static constexpr int kWarnDelayTooShort = 10;
-    static constexpr int kWarnTooManyEvents = 11;
-    static constexpr int kWarnNameTaken = 14;
-    static constexpr int kWarnUnbalanced = 16;
-    static constexpr int kWarnNotAFileName = 18;
-    static constexpr int kWarnMacroNotWritten = 23;
 
     static constexpr platform::WindowTimers::TimerId kDelayCapTimer = 1;
     static constexpr int kDelayCapPeriodMs = 200;

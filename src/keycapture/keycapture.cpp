@@ -1,7 +1,7 @@
-#include "mainwindow/keycapture.h"
+#include "keycapture/keycapture.h"
 
+#include "keycapture/singlekey.h"
 #include "macros/keytables.h"
-#include "mainwindow/singlekey.h"
 
 #include <QLoggingCategory>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "platform/guiservices.h"
+#include "desktop/guiservices.h"
 
 #include "platform/platformlog.h"
 

@@ -1,7 +1,7 @@
 // GIO first: its headers use names that Qt defines as macros.
 #include <gio/gio.h>
 
-#include "platform/desktoppointerwriter.h"
+#include "desktop/desktoppointerwriter.h"
 
 #include <QLoggingCategory>
 

@@ -1,8 +1,9 @@
-#include "macros/editor/macroedit.h"
+#include "macroeditor/macroedit.h"
 
+#include "desktop/guiservices.h"
 #include "dialogs/warningdlg.h"
-#include "mainwindow/singlekey.h"
-#include "platform/guiservices.h"
+#include "dialogs/warningof.h"
+#include "keycapture/singlekey.h"
 #include "platform/messagemap.h"
 #include "skin/bitmapbtn.h"
 #include "skin/clredit.h"
@@ -402,7 +403,7 @@ bool CMacroEdit::RecordReport(platform::WParam wParam, platform::LParam lParam)
         return true;
     case MacroRecorder::Outcome::LimitReached:
         StopRecording();
-        CWarningDlg::Show(this, kWarnTooManyEvents, CWarningDlg::OneButton);
+        CWarningDlg::Show(this, Warning::TooManyEvents, CWarningDlg::OneButton);
         return false;
     case MacroRecorder::Outcome::Ignored:
         return false;
@@ -475,10 +476,10 @@ bool CMacroEdit::ShowResult(MacroRows::Result result)
         ShowRows();
         return true;
     case MacroRows::Result::NoRoom:
-        CWarningDlg::Show(this, kWarnTooManyEvents, CWarningDlg::OneButton);
+        CWarningDlg::Show(this, Warning::TooManyEvents, CWarningDlg::OneButton);
         return false;
     case MacroRows::Result::DelayTooShort:
-        CWarningDlg::Show(this, kWarnDelayTooShort, CWarningDlg::OneButton);
+        CWarningDlg::Show(this, Warning::DelayTooShort, CWarningDlg::OneButton);
         return false;
     case MacroRows::Result::Nothing:
         return false;
@@ -537,19 +538,12 @@ CMacroEdit::SaveOutcome CMacroEdit::SaveUnder(const QString& name)
     const bool isNew = m_newMacro && !m_savedNames.contains(name);
     const MacroSaveResult result =
         SaveMacroFile(m_names, m_buffer, properties, m_folder, name, isNew, m_repeat->text());
-    switch (result) {
-    case MacroSaveResult::NameTaken:
-        CWarningDlg::Show(this, kWarnNameTaken, CWarningDlg::OneButton);
+    if (const std::optional<Warning> warning = WarningOf(result)) {
+        if (result == MacroSaveResult::WriteFailed)
+            qCWarning(lcMacroEdit) << "the macro" << name << "could not be written to"
+                                   << m_folder.macrosDir();
+        CWarningDlg::Show(this, *warning, CWarningDlg::OneButton);
         return SaveOutcome::Refused;
-    case MacroSaveResult::BadName:
-        CWarningDlg::Show(this, kWarnNotAFileName, CWarningDlg::OneButton);
-        return SaveOutcome::Refused;
-    case MacroSaveResult::WriteFailed:
-        qCWarning(lcMacroEdit) << "the macro" << name << "could not be written to" << m_folder.macrosDir();
-        CWarningDlg::Show(this, kWarnMacroNotWritten, CWarningDlg::OneButton);
-        return SaveOutcome::Refused;
-    case MacroSaveResult::Saved:
-        break;
     }
     m_repeatTime = properties.RepeatTime;
     if (m_newMacro)
@@ -558,7 +552,7 @@ CMacroEdit::SaveOutcome CMacroEdit::SaveUnder(const QString& name)
         m_writtenNames << name;
     if (!SaveMacroNames(m_names, m_folder)) {
         qCWarning(lcMacroEdit) << "the macro list could not be written";
-        CWarningDlg::Show(this, kWarnMacroNotWritten, CWarningDlg::OneButton);
+        CWarningDlg::Show(this, Warning::MacroNotWritten, CWarningDlg::OneButton);
     }
     m_modified = false;
     // The panel's list shows the saved macro at once, however the window ends.
@@ -570,12 +564,12 @@ CMacroEdit::SaveOutcome CMacroEdit::SaveUnder(const QString& name)
 bool CMacroEdit::SaveUnderNameField(bool mustBalance)
 {
     if (mustBalance && MacroBalance(m_buffer) != 0) {
-        CWarningDlg::Show(this, kWarnUnbalanced, CWarningDlg::OneButton);
+        CWarningDlg::Show(this, Warning::Unbalanced, CWarningDlg::OneButton);
         return false;
     }
     const QString name = m_name->text();
     if (name.isEmpty()) {
-        CWarningDlg::Show(this, kWarnNoName, CWarningDlg::OneButton);
+        CWarningDlg::Show(this, Warning::MacroHasNoName, CWarningDlg::OneButton);
         m_name->setFocus();
         return false;
     }
@@ -600,7 +594,7 @@ void CMacroEdit::OnClose()
         done(Cancel);
         return;
     }
-    const int answer = CWarningDlg::Ask(this, CWarningDlg::kUnsavedChanges, CWarningDlg::TwoButtons);
+    const int answer = CWarningDlg::Ask(this, Warning::UnsavedChanges, CWarningDlg::TwoButtons);
     // Escape at the question takes it back: the editor stays with the macro.
     if (answer == CWarningDlg::Dismissed)
         return;

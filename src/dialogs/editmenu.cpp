@@ -1,4 +1,4 @@
-#include "mainwindow/editmenu.h"
+#include "dialogs/editmenu.h"
 
 #include "platform/windowmessage.h"
 #include "skin/bitmapbtn.h"
