@@ -5,7 +5,24 @@ set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
 add_library(q5_settings INTERFACE)
 target_compile_features(q5_settings INTERFACE cxx_std_20)
 set(CMAKE_CXX_EXTENSIONS OFF)
-target_compile_options(q5_settings INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor)
+target_compile_options(q5_settings INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
+  -Woverloaded-virtual -Wold-style-cast -Wcast-qual)
+# ./test.sh turns this on, so a new warning fails the run instead of
+# scrolling past; a user's build of a release does not fail on a newer
+# compiler's new warning.
+option(Q5_WERROR "Treat compiler warnings as errors" OFF)
+if(Q5_WERROR)
+  target_compile_options(q5_settings INTERFACE -Werror)
+endif()
+# AddressSanitizer and UndefinedBehaviorSanitizer in every target, for
+# `./test.sh --sanitize`: memory faults and undefined behaviour end the test
+# that meets them.
+option(Q5_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+if(Q5_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
 # Debug output stays compiled in every build: a user of a release build turns
 # a module's traces on with QT_LOGGING_RULES, and every category is silent
 # below warnings (or infos) unless so enabled.

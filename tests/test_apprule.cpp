@@ -186,8 +186,9 @@ TEST_F(ProfileForTest, TheMostSpecificRuleWins)
         EXPECT_EQ(links.ProfileFor(facts), S(row.winner)) << row.winner;
         ProcessFacts classOnly;
         classOnly.windowClasses = facts.windowClasses;
-        if (QString::fromUtf8(row.winner) == u"App")
+        if (QString::fromUtf8(row.winner) == u"App") {
             EXPECT_EQ(links.ProfileFor(classOnly), S("App")) << "by the class steam_app_N alone";
+        }
     }
 }
 

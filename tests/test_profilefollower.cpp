@@ -251,6 +251,41 @@ TEST(MainWindowGuardTest, AProgramThatTakesNoMessagesHoldsTheSwitchUntilItAnswer
     EXPECT_FALSE(*absent);
 }
 
+// The real guard against a configuration program that takes the question
+// but never answers, then crashes: after the answer timeout it counts as
+// holding changes (a late switch costs less than lost work), and its death
+// releases the held switch without any answer.
+TEST(MainWindowGuardTest, AProgramThatNeverAnswersHoldsTheSwitchUntilItDies)
+{
+    test::EnsureApplication();
+    test::ScopedRuntimeDir runtime;
+    test::LogCapture log;
+    test::Peer program;
+    program.Start({S("publish"), platform::bus::MainWindowTitle(), S("0"), S("60000")});
+    ASSERT_TRUE(program.WaitForLine(S("published")));
+    MainWindowGuard guard;
+    int cleared = 0;
+    QObject::connect(&guard, &UnsavedChangesGuard::cleared, [&] { ++cleared; });
+
+    std::optional<bool> answer;
+    QElapsedTimer asked;
+    asked.start();
+    guard.Ask([&](bool unsaved) { answer = unsaved; });
+    EXPECT_FALSE(answer.has_value()) << "a delivered question waits for its answer";
+    ASSERT_TRUE(test::WaitFor([&] { return answer.has_value(); }, 10000));
+    EXPECT_TRUE(*answer) << "silence is taken for unsaved changes";
+    EXPECT_GE(asked.elapsed(), MainWindowGuard::kAnswerTimeoutMs - 50) << "not before the timeout";
+    EXPECT_EQ(log.Count("q5.tray.guard", S("did not say whether it has unsaved changes")), 1);
+    EXPECT_TRUE(program.WaitForLine(
+        S("message %1 %2 0").arg(platform::bus::kQueryUnsaved).arg(platform::bus::kAnswerToTray)));
+
+    test::WaitFor([] { return false; }, 2 * MainWindowGuard::kWatchMs);
+    EXPECT_EQ(cleared, 0) << "a program that still runs keeps the switch held";
+    program.Kill();
+    ASSERT_TRUE(test::WaitFor([&] { return cleared > 0; }, 10000)) << "a crashed program holds nothing";
+    EXPECT_EQ(cleared, 1);
+}
+
 // A switch whose reload message cannot reach the running program is not
 // made: the window would show one profile while the mouse had another.
 TEST(ProfileSwitchTest, NoSwitchWhileTheProgramTakesNoMessages)
