@@ -2,7 +2,7 @@
 
 #include "mainwindow/programicon.h"
 #include "platform/busaddresses.h"
-#include "platform/desktoppointerwriter.h"
+#include "platform/pointerwriterchoice.h"
 #include "platform/singleinstance.h"
 #include "platform/termination.h"
 #include "platform/windowbus.h"
@@ -48,7 +48,7 @@ int CVELKORConfigApp::InitInstance()
     std::unique_ptr<PointerSettingsWriter> pointerSettings;
     if (!windowServices.pointerSettings) {
         pointerSettings = std::make_unique<LazyPointerSettingsWriter>([] {
-            return std::make_unique<platform::DesktopPointerSettingsWriter>(
+            return platform::MakeDesktopPointerSettingsWriter(
                 [](int milliseconds) { QApplication::setDoubleClickInterval(milliseconds); });
         });
         windowServices.pointerSettings = pointerSettings.get();

@@ -183,7 +183,8 @@ one.</p>
   <tr><th>Polling rate</th><td>How often the mouse reports to the computer, from 125 to 1000 times a
       second.</td></tr>
   <tr><th>Double-click speed</th><td>How quickly two clicks must follow each other to count as a double
-      click. It takes effect on the desktop at once.</td></tr>
+      click. It takes effect on the desktop at once: on GNOME through its settings, on KDE Plasma in its own
+      configuration, which running KDE programs re-read.</td></tr>
   <tr><th>Lift-off distance</th><td>How far the mouse can be lifted before the sensor stops tracking.</td></tr>
 </table>
 <h3>Support</h3>
