@@ -3,6 +3,7 @@
 // folder with the change signal seen on a private session bus.
 #include "platform/kdeconfigtext.h"
 #include "platform/kdepointerwriter.h"
+#include "platform/kwinpointerdevices.h"
 #include "platform/pointerwriterchoice.h"
 #include "public/mousesettings.h"
 #include "public/settingsrecord.h"
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +24,8 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <map>
+#include <memory>
 
 using q5::platform::KdeConfigValue;
 using q5::platform::KdePointerSettingsWriter;
@@ -105,6 +109,77 @@ public slots:
 
 private:
     QDBusConnection m_bus;
+};
+
+// KWin's input devices as its Wayland session shows them on the bus: the
+// device list, and devices that say whether they are a pointer or a
+// touchpad and take the speed and profile.
+class StandInDevice : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.KWin.InputDevice")
+    Q_PROPERTY(bool pointer MEMBER pointer CONSTANT)
+    Q_PROPERTY(bool touchpad MEMBER touchpad CONSTANT)
+    Q_PROPERTY(double pointerAcceleration MEMBER pointerAcceleration)
+    Q_PROPERTY(bool pointerAccelerationProfileFlat MEMBER pointerAccelerationProfileFlat)
+
+public:
+    StandInDevice(bool pointer_, bool touchpad_) : pointer(pointer_), touchpad(touchpad_) {}
+    bool pointer;
+    bool touchpad;
+    double pointerAcceleration = 0.25;
+    bool pointerAccelerationProfileFlat = false;
+};
+
+class StandInDeviceManager : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.KWin.InputDeviceManager")
+    Q_PROPERTY(QStringList devicesSysNames MEMBER devicesSysNames CONSTANT)
+
+public:
+    QStringList devicesSysNames;
+};
+
+// The stand-in answers from a thread of its own, as KWin answers from its
+// process: the writer waits for each answer.
+class StandInKWin
+{
+public:
+    StandInKWin() : m_bus(QDBusConnection::connectToBus(PrivateSessionBus::address, S("kwin")))
+    {
+        m_thread.start();
+        m_manager.devicesSysNames = {S("event3"), S("event5"), S("event7")};
+        m_devices[S("event3")] = std::make_unique<StandInDevice>(false, false); // a keyboard
+        m_devices[S("event5")] = std::make_unique<StandInDevice>(true, false);  // the mouse
+        m_devices[S("event7")] = std::make_unique<StandInDevice>(true, true);   // a touchpad
+        m_manager.moveToThread(&m_thread);
+        registered = m_bus.registerService(S(q5::platform::KWinPointerDevices::kService)) &&
+                     m_bus.registerObject(S(q5::platform::KWinPointerDevices::kManagerPath), &m_manager,
+                                          QDBusConnection::ExportAllProperties);
+        for (auto& [name, device] : m_devices) {
+            device->moveToThread(&m_thread);
+            registered = registered &&
+                         m_bus.registerObject(S(q5::platform::KWinPointerDevices::kManagerPath) + u'/' + name,
+                                              device.get(), QDBusConnection::ExportAllProperties);
+        }
+    }
+    ~StandInKWin()
+    {
+        QDBusConnection::disconnectFromBus(S("kwin"));
+        m_thread.quit();
+        m_thread.wait();
+    }
+    // Read once the writer has returned: every call was answered by then.
+    const StandInDevice& Device(const char* name) { return *m_devices.at(S(name)); }
+
+    bool registered = false;
+
+private:
+    QDBusConnection m_bus;
+    QThread m_thread;
+    StandInDeviceManager m_manager;
+    std::map<QString, std::unique_ptr<StandInDevice>> m_devices;
 };
 
 namespace {
@@ -292,6 +367,37 @@ TEST_F(KdePointerWriterTest, AFileThatCannotBeReplacedLeavesItsValuesAndSaysSo)
     EXPECT_FALSE(writer.lastWriteComplete());
     EXPECT_TRUE(Read("kcminputrc").contains("XLbInptPointerAcceleration=0\n"));
     EXPECT_TRUE(QFileInfo(File("kdeglobals")).isDir());
+}
+
+// Plasma's Wayland session: KWin's mice take the speed and the profile, its
+// touchpads and keyboards are left alone; without KWin the files are all.
+TEST_F(KdePointerWriterTest, KWinsMiceTakeTheSpeedAndProfile)
+{
+    q5::SettingsRecord r = q5::test::FullRecord();
+    q5::SettingsGroup& group = r.groups[q5::CurrentGroupIndex(r)];
+    group.MouseSensitivity = 8;
+    group.AccelerationEnabled = 0;
+    {
+        KdePointerSettingsWriter writer(m_home.path());
+        EXPECT_EQ(q5::WriteWindowsMouseSettings(r, writer), 1) << "no KWin on the bus: the files only";
+        EXPECT_FALSE(q5::platform::KWinPointerDevices::Apply(0.1, true).has_value());
+    }
+    StandInKWin kwin;
+    ASSERT_TRUE(kwin.registered);
+    KdePointerSettingsWriter writer(m_home.path());
+    EXPECT_EQ(q5::WriteWindowsMouseSettings(r, writer), 1);
+    EXPECT_DOUBLE_EQ(kwin.Device("event5").pointerAcceleration, 0.6);
+    EXPECT_TRUE(kwin.Device("event5").pointerAccelerationProfileFlat);
+    for (const char* other : {"event3", "event7"}) {
+        EXPECT_DOUBLE_EQ(kwin.Device(other).pointerAcceleration, 0.25) << other;
+        EXPECT_FALSE(kwin.Device(other).pointerAccelerationProfileFlat) << other;
+    }
+    EXPECT_TRUE(Read("kcminputrc").contains("XLbInptPointerAcceleration=0.6\n")) << "the files as well";
+
+    // A factory profile leaves KWin's values as the user set them.
+    q5::ResetGroup(r, q5::CurrentGroupIndex(r));
+    EXPECT_EQ(q5::WriteWindowsMouseSettings(r, writer), 1);
+    EXPECT_DOUBLE_EQ(kwin.Device("event5").pointerAcceleration, 0.6);
 }
 
 } // namespace

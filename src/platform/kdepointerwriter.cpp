@@ -1,5 +1,6 @@
 #include "platform/kdepointerwriter.h"
 
+#include "platform/kwinpointerdevices.h"
 #include "public/atomicfile.h"
 
 #include <QDBusConnection>
@@ -55,6 +56,8 @@ bool KdePointerSettingsWriter::FolderWritable()
 bool KdePointerSettingsWriter::OpenKey(std::string_view key)
 {
     m_pending.clear();
+    m_speed.reset();
+    m_flat.reset();
     m_keyOpen = (key == kMouseKey || key == kDesktopKey) && FolderWritable();
     return m_keyOpen;
 }
@@ -72,11 +75,12 @@ void KdePointerSettingsWriter::SetValue(std::string_view name, const QString& te
     } else if (name == "MouseSensitivity") {
         // 2..20 with 10 as the neutral middle becomes -0.8..1.0 around 0, as
         // for GNOME: libinput's speed either way.
-        m_pending.push_back({kMouseGroup, QStringLiteral("XLbInptPointerAcceleration"),
-                             Number(qBound(-1.0, (value - 10) / 10.0, 1.0))});
+        m_speed = qBound(-1.0, (value - 10) / 10.0, 1.0);
+        m_pending.push_back({kMouseGroup, QStringLiteral("XLbInptPointerAcceleration"), Number(*m_speed)});
     } else if (name == "MouseSpeed") {
         // Plasma 5.27 and 6 read the second name; older Plasma the first.
-        const QString flat = value != 0 ? QStringLiteral("false") : QStringLiteral("true");
+        m_flat = value == 0;
+        const QString flat = *m_flat ? QStringLiteral("true") : QStringLiteral("false");
         m_pending.push_back({kMouseGroup, QStringLiteral("XLbInptAccelProfileFlat"), flat});
         m_pending.push_back({kMouseGroup, QStringLiteral("X11LibInputXAccelProfileFlat"), flat});
     } else if (name == "WheelScrollLines") {
@@ -92,7 +96,11 @@ void KdePointerSettingsWriter::CloseKey()
 {
     if (m_keyOpen && !m_pending.empty() && Write(m_pending))
         NotifyMouseSettingsChanged();
+    if (m_keyOpen && (m_speed || m_flat))
+        KWinPointerDevices::Apply(m_speed, m_flat);
     m_pending.clear();
+    m_speed.reset();
+    m_flat.reset();
     m_keyOpen = false;
 }
 

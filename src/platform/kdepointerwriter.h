@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace q5::platform {
@@ -13,7 +14,8 @@ namespace q5::platform {
 // Applies the pointer settings to KDE Plasma's own files: the double-click
 // time and the wheel lines to kdeglobals [KDE], the pointer speed and the
 // acceleration switch to kcminputrc [Mouse], which Plasma's X11 session
-// applies to every mouse. Running KDE programs are told through the
+// applies to every mouse; in the Wayland session KWin's pointer devices
+// take them (KWinPointerDevices). Running KDE programs are told through the
 // session bus, as Plasma's own settings module does. Thresholds and a wheel
 // that scrolls one screen per notch have no KDE equivalent and are dropped.
 class KdePointerSettingsWriter final : public PointerSettingsWriter
@@ -60,6 +62,8 @@ private:
     std::function<void(int)> m_ownInterval;
     bool m_keyOpen = false;
     std::vector<KdeConfigValue> m_pending;
+    std::optional<double> m_speed;
+    std::optional<bool> m_flat;
     bool m_lastComplete = true;
 };
 
