@@ -101,7 +101,8 @@ std::vector<WindowNeeds> Windows()
         {"skin_singleKey", {{S("Screen"), kFullSet}}, {{S("BUTTONPOS"), Range(1, 4)}}, true},
         {"skin_editMenu", {{S("Screen"), kNoMask}}, {{S("BUTTONPOS"), Range(1, 3)}}, false},
         {"skin_profile_menu", {{S("Screen"), kNoMask}}, {{S("BUTTONPOS"), Range(1, 4)}}, false},
-        {"skin_programs", {{S("Screen"), kFullSet}}, {{S("BUTTONPOS"), Range(1, 5)}}, true},
+        {"skin_programs", {{S("Screen"), kFullSet}}, {{S("BUTTONPOS"), Range(1, 6)}}, true},
+        {"skin_running", {{S("Screen"), kFullSet}}, {{S("BUTTONPOS"), Range(1, 4)}}, true},
         {"skin_DPI",
          {{S("Screen"), {S("Main"), S("Over"), S("Down")}}},
          {{S("BUTTONPOS"), Range(1, 8)}},
@@ -219,7 +220,8 @@ TEST_F(SkinSetTest, ButtonsHaveDistinctLooks)
         {"skin_macro", "BUTTON_POS", Join({Range(1, 4), Range(6, 15), {19, 26, 27, 29, 30, 31}})},
         {"skin_singleKey", "BUTTONPOS", {1, 2}},
         {"skin_profile_menu", "BUTTONPOS", {1, 2, 4}},
-        {"skin_programs", "BUTTONPOS", {1, 2, 3}},
+        {"skin_programs", "BUTTONPOS", {1, 2, 3, 6}},
+        {"skin_running", "BUTTONPOS", {1, 2}},
     };
     for (const Case& c : cases) {
         const SkinFile skin(c.skin);

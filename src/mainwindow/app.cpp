@@ -1,6 +1,7 @@
 #include "mainwindow/app.h"
 
 #include "desktop/desktoppointerwriter.h"
+#include "desktop/pointerwriterchoice.h"
 #include "mainwindow/programicon.h"
 #include "platform/busaddresses.h"
 #include "platform/singleinstance.h"
@@ -48,7 +49,7 @@ int CVELKORConfigApp::InitInstance()
     std::unique_ptr<PointerSettingsWriter> pointerSettings;
     if (!windowServices.pointerSettings) {
         pointerSettings = std::make_unique<LazyPointerSettingsWriter>([] {
-            return std::make_unique<platform::DesktopPointerSettingsWriter>(
+            return platform::MakeDesktopPointerSettingsWriter(
                 [](int milliseconds) { QApplication::setDoubleClickInterval(milliseconds); });
         });
         windowServices.pointerSettings = pointerSettings.get();

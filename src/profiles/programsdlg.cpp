@@ -2,6 +2,8 @@
 
 #include "dialogs/warningdlg.h"
 #include "platform/services.h"
+#include "desktop/windowlist.h"
+#include "profiles/runningwindowsdlg.h"
 #include "skin/bitmapbtn.h"
 #include "skin/listboxex.h"
 #include "skin/skinpalette.h"
@@ -34,6 +36,7 @@ CProgramsDlg::CProgramsDlg(const QString& profile, const DataFolder& folder,
         return b;
     };
     m_add = button(kAdd, 0, 1);
+    m_addRunning = button(kAddRunning, 0, 1);
     m_remove = button(kRemove, 0, 1);
     m_close = button(kClose, 0, 0);
     CBitmapBtn* heading = AddButton(kPositions, kHeading);
@@ -41,6 +44,7 @@ CProgramsDlg::CProgramsDlg(const QString& profile, const DataFolder& folder,
     // Only a caption: a press on it moves the window like the background.
     heading->setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(m_add, &CBitmapBtn::clicked, this, &CProgramsDlg::OnAdd);
+    connect(m_addRunning, &CBitmapBtn::clicked, this, &CProgramsDlg::OnAddRunning);
     connect(m_remove, &CBitmapBtn::clicked, this, &CProgramsDlg::OnRemove);
     connect(m_close, &CBitmapBtn::clicked, this, &QDialog::accept);
 
@@ -59,6 +63,8 @@ CBitmapBtn* CProgramsDlg::Button(Control key) const
     switch (key) {
     case kAdd:
         return m_add;
+    case kAddRunning:
+        return m_addRunning;
     case kRemove:
         return m_remove;
     case kClose:
@@ -110,12 +116,31 @@ void CProgramsDlg::OnAdd()
     const QString path = m_fileDialogs.OpenFile(QStringLiteral("Add a program"), StartFolder(), QString());
     if (path.isEmpty() || !self)
         return;
+    LinkAndSelect(path);
+}
+
+void CProgramsDlg::OnAddRunning()
+{
+    QPointer<CProgramsDlg> self(this);
+    const std::unique_ptr<platform::WindowList> windows = platform::MakeWindowList();
+    // On the heap: whatever closes this dialog during the nested loop also
+    // deletes its children.
+    QPointer<CRunningWindowsDlg> picker = new CRunningWindowsDlg(*windows, this);
+    const bool chosen = picker->exec() == QDialog::Accepted;
+    const QString rule = picker ? picker->ChosenRule() : QString();
+    delete picker.data();
+    if (chosen && self && !rule.isEmpty())
+        LinkAndSelect(rule);
+}
+
+void CProgramsDlg::LinkAndSelect(const QString& program)
+{
     // A program linked to another profile moves here: the user just chose
     // this one for it.
-    const AppLinks::Outcome outcome = m_links.Link(m_profile, path);
+    const AppLinks::Outcome outcome = m_links.Link(m_profile, program);
     RefreshList();
     if (Report(outcome))
-        m_list->setCurrentRow(int(m_links.ProgramsOf(m_profile).indexOf(AppLinks::NormalProgram(path))));
+        m_list->setCurrentRow(int(m_links.ProgramsOf(m_profile).indexOf(AppLinks::NormalProgram(program))));
 }
 
 void CProgramsDlg::OnRemove()

@@ -14,9 +14,9 @@ class FileDialogs;
 }
 
 // The programs whose windows, when in front, make one profile current: the
-// list, "Add…" (an open-file dialog starting in /usr/bin), "Remove" and
-// "Close". Each change goes to app_profiles.ini at once; the tray program
-// reads it at its next decision.
+// list, "Add…" (an open-file dialog starting in /usr/bin), "Add running…" (a
+// window on screen, CRunningWindowsDlg), "Remove" and "Close". Each change goes to app_profiles.ini at once;
+// the tray program reads it at its next decision.
 class CProgramsDlg : public CSkinWindow
 {
     Q_OBJECT
@@ -29,6 +29,7 @@ public:
         kClose = 3,
         kList = 4,
         kHeading = 5,
+        kAddRunning = 6,
     };
     static QString StartFolder() { return QStringLiteral("/usr/bin"); }
 
@@ -39,6 +40,7 @@ public:
     CBitmapBtn* Button(Control key) const;
     void RefreshList();
     void OnAdd();
+    void OnAddRunning();
     void OnRemove();
 
 protected:
@@ -50,6 +52,7 @@ protected:
 private:
     // Tells the user why a change did not happen; true when it did.
     bool Report(AppLinks::Outcome outcome);
+    void LinkAndSelect(const QString& program);
     void UpdateButtons();
 
     QString m_profile;
@@ -57,6 +60,7 @@ private:
     platform::FileDialogs& m_fileDialogs;
     CListBoxEx* m_list = nullptr;
     CBitmapBtn* m_add = nullptr;
+    CBitmapBtn* m_addRunning = nullptr;
     CBitmapBtn* m_remove = nullptr;
     CBitmapBtn* m_close = nullptr;
     WindowDrag m_drag{this};

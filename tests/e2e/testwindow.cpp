@@ -4,7 +4,9 @@
 // for different programs. Prints the window's id, then lives until its
 // standard input closes. With Q5_TESTWINDOW_ARGV0 set it runs again under
 // that argv[0], as Wine runs every Windows game under its Windows path
-// ("Z:\\games\\game.exe") while /proc/PID/exe names the one loader.
+// ("Z:\\games\\game.exe") while /proc/PID/exe names the one loader. A second
+// argument becomes the UTF-8 title (_NET_WM_NAME) beside the first (WM_NAME),
+// and Q5_TESTWINDOW_CLASS the window's WM_CLASS, as Wine and Proton name them.
 #include <xcb/xcb.h>
 
 #include <cstdint>
@@ -42,6 +44,24 @@ int main(int argc, char** argv)
     const std::uint32_t pid = std::uint32_t(getpid());
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, atom->atom, XCB_ATOM_CARDINAL, 32, 1, &pid);
     std::free(atom);
+    if (argc > 2) {
+        const char* netName = "_NET_WM_NAME";
+        const char* utf8Name = "UTF8_STRING";
+        xcb_intern_atom_reply_t* property = xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(netName)), netName), nullptr);
+        xcb_intern_atom_reply_t* utf8 = xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(utf8Name)), utf8Name), nullptr);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, property->atom, utf8->atom, 8,
+                            std::uint32_t(std::strlen(argv[2])), argv[2]);
+        std::free(property);
+        std::free(utf8);
+    }
+    if (const char* windowClass = std::getenv("Q5_TESTWINDOW_CLASS")) {
+        // Instance and class, each ended by a NUL.
+        std::string both = std::string(windowClass) + '\0' + windowClass + '\0';
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                            std::uint32_t(both.size()), both.data());
+    }
     xcb_map_window(c, window);
     xcb_flush(c);
     std::printf("%u\n", window);

@@ -193,7 +193,7 @@ SkinWindow ProgramsSkin()
 {
     SkinWindow w;
     w.skinName = QStringLiteral("skin_programs");
-    w.size = QSize(360, 262);
+    w.size = QSize(440, 262);
     w.sets.push_back(OneSet(QStringLiteral("programs"), true));
     w.shape = [size = w.size] { return Rounded(size, 10); };
     w.backdrop = [size = w.size](QPainter& p, int) {
@@ -205,15 +205,23 @@ SkinWindow ProgramsSkin()
     PositionSection pos{QStringLiteral("BUTTONPOS"), {}};
     pos.controls.push_back({1,
                             QStringLiteral("Add"),
-                            {12, 224, 96, 26},
+                            {12, 224, 90, 26},
                             Look::Button,
-                            QStringLiteral("Link a program to this profile"),
+                            QStringLiteral("Link a program file to this profile"),
                             false,
                             Icon::Plus,
                             {s, 1, 14, false, CaptionLayout::Left, 0, {}}});
+    pos.controls.push_back({6,
+                            QStringLiteral("AddRunning"),
+                            {108, 224, 132, 26},
+                            Look::Button,
+                            QStringLiteral("Link the program of a window on screen"),
+                            false,
+                            Icon::Plus,
+                            {s, 6, 14, false, CaptionLayout::Left, 0, {}}});
     pos.controls.push_back({2,
                             QStringLiteral("Remove"),
-                            {114, 224, 96, 26},
+                            {246, 224, 96, 26},
                             Look::Button,
                             QStringLiteral("Remove the selected program"),
                             false,
@@ -221,24 +229,69 @@ SkinWindow ProgramsSkin()
                             {s, 2, 14, false, CaptionLayout::Left, 0, {}}});
     pos.controls.push_back({3,
                             QStringLiteral("Close"),
-                            {252, 224, 96, 26},
+                            {352, 224, 76, 26},
                             Look::Primary,
                             QStringLiteral("Close"),
                             false,
                             Icon::None,
                             {s, 3, 14, false, CaptionLayout::Centred, 0, {}}});
     pos.controls.push_back(
-        {4, QStringLiteral("Programs"), {12, 50, 336, 164}, Look::ListFrame, QStringLiteral("Programs")});
+        {4, QStringLiteral("Programs"), {12, 50, 416, 164}, Look::ListFrame, QStringLiteral("Programs")});
     // The program puts the profile's name into the heading; a long name
     // stands in for it.
     pos.controls.push_back({5,
                             QStringLiteral("Heading"),
-                            {14, 8, 332, 26},
+                            {14, 8, 412, 26},
                             Look::Static,
                             QStringLiteral("Heading"),
                             false,
                             Icon::None,
                             {s, 5, 15, true, CaptionLayout::Left, 0, {}}});
+    w.positions.push_back(pos);
+    return w;
+}
+
+// "Add running…": the windows on screen, one row each, to link one's program.
+SkinWindow RunningSkin()
+{
+    SkinWindow w;
+    w.skinName = QStringLiteral("skin_running");
+    w.size = QSize(440, 300);
+    w.sets.push_back(OneSet(QStringLiteral("running"), true));
+    w.shape = [size = w.size] { return Rounded(size, 10); };
+    w.backdrop = [size = w.size](QPainter& p, int) {
+        const QPainterPath shape = Rounded(size, 10);
+        PaintBody(p, shape, QRect(QPoint(0, 0), size));
+        PaintTitleBand(p, shape, 40);
+    };
+    const QString s = QStringLiteral("STRING_RUNNING");
+    PositionSection pos{QStringLiteral("BUTTONPOS"), {}};
+    pos.controls.push_back({1,
+                            QStringLiteral("OK"),
+                            {256, 262, 84, 26},
+                            Look::Primary,
+                            QStringLiteral("Link the selected window's program"),
+                            false,
+                            Icon::None,
+                            {s, 1, 14, false, CaptionLayout::Centred, 0, {}}});
+    pos.controls.push_back({2,
+                            QStringLiteral("Cancel"),
+                            {346, 262, 82, 26},
+                            Look::Button,
+                            QStringLiteral("Cancel"),
+                            false,
+                            Icon::None,
+                            {s, 2, 14, false, CaptionLayout::Centred, 0, {}}});
+    pos.controls.push_back(
+        {3, QStringLiteral("Windows"), {12, 50, 416, 202}, Look::ListFrame, QStringLiteral("Windows")});
+    pos.controls.push_back({4,
+                            QStringLiteral("Heading"),
+                            {14, 8, 412, 26},
+                            Look::Static,
+                            QStringLiteral("Heading"),
+                            false,
+                            Icon::None,
+                            {s, 3, 15, true, CaptionLayout::Left, 0, {}}});
     w.positions.push_back(pos);
     return w;
 }

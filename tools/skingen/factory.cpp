@@ -183,7 +183,8 @@ one.</p>
   <tr><th>Polling rate</th><td>How often the mouse reports to the computer, from 125 to 1000 times a
       second.</td></tr>
   <tr><th>Double-click speed</th><td>How quickly two clicks must follow each other to count as a double
-      click. It takes effect on the desktop at once.</td></tr>
+      click. It takes effect on the desktop at once: on GNOME through its settings, on KDE Plasma in its own
+      configuration, which running KDE programs re-read.</td></tr>
   <tr><th>Lift-off distance</th><td>How far the mouse can be lifted before the sensor stops tracking.</td></tr>
 </table>
 <h3>Support</h3>
@@ -226,8 +227,11 @@ one.</p>
 <p>A profile can follow the program you work in. Select a profile in the list and click
 <span class="ui">Programs…</span>; there, <span class="ui">Add…</span> picks a program file (games and other
 programs usually live in <code>/usr/bin</code>, <code>/usr/games</code> or the folder you installed them in) and
-<span class="ui">Remove</span> takes the selected one off the list. A program belongs to one profile; adding
-it to another moves it there.</p>
+<span class="ui">Remove</span> takes the selected one off the list. <span class="ui">Add running…</span> lists
+the windows on screen now, each with the link it would make (for a game under Wine or Proton its
+<code>.exe</code> or Steam app id rather than the loader every such game shares): start the game, pick its
+window and click <span class="ui">OK</span>. A program belongs to one profile; adding it to another moves it
+there.</p>
 <ul>
   <li>When a window of a linked program comes to the front, its profile becomes current and the mouse takes
       it over. When you switch to any other program, the profile you had before comes back.</li>

@@ -200,6 +200,7 @@ SkinWindow SingleKeySkin();
 SkinWindow EditMenuSkin();
 SkinWindow ProfileMenuSkin();
 SkinWindow ProgramsSkin();
+SkinWindow RunningSkin();
 SkinWindow DpiSkin();
 SkinWindow ColourSkin();
 SkinWindow WarningSkin();

@@ -13,6 +13,7 @@ std::vector<SkinWindow> AllWindows()
     windows.push_back(EditMenuSkin());
     windows.push_back(ProfileMenuSkin());
     windows.push_back(ProgramsSkin());
+    windows.push_back(RunningSkin());
     windows.push_back(DpiSkin());
     windows.push_back(ColourSkin());
     windows.push_back(WarningSkin());

@@ -147,6 +147,22 @@ std::vector<StringSection> BuildTable()
                          {3, QStringLiteral("Close")},
                          {4, QStringLiteral("Programs for “%1”")},
                          {5, QStringLiteral("Programs for “Evening shooter”")},
+                         {6, QStringLiteral("Add running…")},
+                     }});
+
+    // The windows on screen to link a program by. 4 and 5 stand in the list
+    // when there is nothing to pick; 6 is a row: the title, then the link.
+    table.push_back({QStringLiteral("STRING_RUNNING"),
+                     {
+                         {1, QStringLiteral("OK")},
+                         {2, QStringLiteral("Cancel")},
+                         {3, QStringLiteral("Windows on screen now")},
+                         {4, QStringLiteral("The desktop lists its windows to no other program here (no X "
+                                            "display, or a window manager that keeps no list). Use Add… to "
+                                            "pick the program's file instead.")},
+                         {5, QStringLiteral("No other program has a window on screen now. Start the game, "
+                                            "then try again.")},
+                         {6, QStringLiteral("%1  →  %2")},
                      }});
 
     // Messages say what happened and what the user can do. Kind 2 boxes ask a
