@@ -3,6 +3,7 @@
 // the program in front.
 #include "devicelink/profileswitch.h"
 #include "platform/busaddresses.h"
+#include "platform/followstatus.h"
 #include "platform/services.h"
 #include "platform/termination.h"
 #include "platform/windowbus.h"
@@ -10,7 +11,7 @@
 #include "tray/mainwindowguard.h"
 #include "tray/mousechoices.h"
 #include "tray/profilefollower.h"
-#include "tray/x11activewindow.h"
+#include "tray/sourcechoice.h"
 
 #include "q5version.h"
 
@@ -19,6 +20,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScopeGuard>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
@@ -109,13 +111,22 @@ int main(int argc, char** argv)
     }
 
     const q5::DataFolder folder(q5::DataFolder::DefaultRoot());
-    q5::X11ActiveWindowSource source;
+    q5::SessionActiveProgram source(q5::SourceOrder(q5::SessionFacts::FromEnvironment()));
     q5::ProfileFollower follower(folder, source, guard, [&folder](const QString& profile) {
         return q5::ProfileSwitch::MakeCurrent(folder, profile).outcome;
     });
-    // Without X (a Wayland session without XWayland, a bare console) the
-    // icon still works; only the following does not.
-    source.Start();
+    // Where nothing tells the window in front the icon still works; only the
+    // following does not, which the user learns here and from q5ctl.
+    if (source.Start()) {
+        q5::platform::ClearFollowProblem();
+    } else {
+        const QString why = QStringLiteral("profiles cannot follow the program in front: ") + source.whyNot();
+        std::fprintf(stderr, "trayicon: %s\n", qPrintable(why));
+        if (!q5::platform::WriteFollowProblem(why))
+            std::fprintf(stderr, "trayicon: could not keep that reason for q5ctl\n");
+    }
+    // What it said holds only while it runs.
+    const auto forget = qScopeGuard([] { q5::platform::ClearFollowProblem(); });
 
     QSystemTrayIcon tray(MouseIcon());
     QMenu menu;
