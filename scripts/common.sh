@@ -15,7 +15,7 @@ Q5_PACKAGES=(
     libglib2.0-dev gsettings-desktop-schemas libfontconfig-dev
     libevdev-dev umockdev libumockdev-dev evemu-tools
     xvfb xdotool libx11-dev libxi-dev libxcb1-dev
-    sway libwayland-dev wayland-protocols dbus-daemon
+    sway libwayland-dev wayland-protocols dbus-daemon nodejs
     fonts-open-sans
     help2man desktop-file-utils appstream man-db bash-completion dpkg-dev lintian
     qemu-system-x86 busybox-static xz-utils

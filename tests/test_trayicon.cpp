@@ -108,3 +108,47 @@ TEST(TrayIcon, ShowsItsIconWhenATrayAppearsAfterItStarted)
     EXPECT_TRUE(tray.waitForFinished(10000));
     xcb_disconnect(c);
 }
+
+// Where nothing tells the window in front (no X display, no Wayland
+// compositor, no desktop on the bus), the tray program says why once in its
+// log, and q5ctl profile links tells the user as long as the tray runs.
+TEST(TrayIcon, SaysOnceWhyProfilesCannotFollowAndQ5ctlShowsIt)
+{
+    QTemporaryDir runtime;
+    QTemporaryDir config;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    for (const char* name :
+         {"DISPLAY", "WAYLAND_DISPLAY", "HYPRLAND_INSTANCE_SIGNATURE", "XDG_CURRENT_DESKTOP"})
+        env.remove(QString::fromLatin1(name));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+
+    const auto links = [&] {
+        QProcess q5ctl;
+        q5ctl.setProcessEnvironment(env);
+        q5ctl.start(QStringLiteral(Q5_BIN_DIR "/q5ctl"),
+                    {QStringLiteral("profile"), QStringLiteral("links")});
+        q5ctl.waitForFinished(10000);
+        EXPECT_EQ(q5ctl.exitCode(), 0) << "the links themselves are fine";
+        return QString::fromUtf8(q5ctl.readAllStandardError());
+    };
+    EXPECT_EQ(links(), QString()) << "no tray program, nothing to say";
+
+    QProcess tray;
+    tray.setProcessEnvironment(env);
+    tray.start(QStringLiteral(Q5_BIN_DIR "/trayicon"), {});
+    ASSERT_TRUE(tray.waitForStarted());
+    ASSERT_TRUE(WaitFound(true));
+    const QString said = links();
+    EXPECT_TRUE(said.contains(QStringLiteral("profiles cannot follow the program in front")))
+        << qPrintable(said);
+    EXPECT_TRUE(said.contains(QStringLiteral("X11: no X display to watch"))) << qPrintable(said);
+
+    ASSERT_TRUE(q5::platform::WindowBus::Post(kTitle, q5::platform::bus::kClose));
+    ASSERT_TRUE(tray.waitForFinished(10000));
+    const QString log = QString::fromUtf8(tray.readAllStandardError());
+    EXPECT_EQ(log.count(QStringLiteral("profiles cannot follow the program in front")), 1) << qPrintable(log);
+    EXPECT_EQ(links(), QString()) << "what the tray said ends with it";
+}
