@@ -183,4 +183,46 @@ bool HeadlessSway::Command(const QString& command)
     return true;
 }
 
+HyprlandStandIn::HyprlandStandIn()
+    : m_runtimeEnv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path())),
+      m_signature("HYPRLAND_INSTANCE_SIGNATURE", "q5test_1700000000_42")
+{
+    const QString folder = m_runtime.path() + S("/hypr/q5test_1700000000_42/");
+    QDir().mkpath(folder);
+    m_events.listen(folder + S(".socket2.sock"));
+    m_requests.listen(folder + S(".socket.sock"));
+    QObject::connect(&m_events, &QLocalServer::newConnection, [this] {
+        while (QLocalSocket* s = m_events.nextPendingConnection())
+            m_listeners.append(s);
+    });
+    QObject::connect(&m_requests, &QLocalServer::newConnection, [this] {
+        while (QLocalSocket* s = m_requests.nextPendingConnection()) {
+            QObject::connect(s, &QLocalSocket::readyRead, s, [this, s] {
+                questions.append(s->readAll());
+                s->write(answer);
+                s->flush();
+                s->disconnectFromServer();
+            });
+        }
+    });
+}
+
+void HyprlandStandIn::Emit(const QByteArray& bytes)
+{
+    for (QLocalSocket* s : std::as_const(m_listeners)) {
+        if (s) {
+            s->write(bytes);
+            s->flush();
+        }
+    }
+}
+
+QByteArray HyprlandStandIn::Window(const QString& windowClass, qint64 pid)
+{
+    return QStringLiteral(R"({"address": "0x5555", "class": "%1", "title": "t", "pid": %2})")
+        .arg(windowClass)
+        .arg(pid)
+        .toUtf8();
+}
+
 } // namespace q5::test

@@ -2,6 +2,9 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QPointer>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
@@ -66,6 +69,8 @@ public:
     bool OpenWindow(const QString& appId);
     // swaymsg COMMAND on this Sway; true when Sway says it succeeded.
     bool Command(const QString& command);
+    // Sway's IPC socket, for a client that talks to it directly.
+    QString ipcPath() const { return m_ipc; }
 
 private:
     QString Log() const;
@@ -77,6 +82,32 @@ private:
     QString m_error;
     std::vector<std::unique_ptr<QProcess>> m_windows;
     std::unique_ptr<ScopedEnv> m_env;
+};
+
+// Hyprland's two sockets in a runtime folder of its own, with
+// XDG_RUNTIME_DIR and HYPRLAND_INSTANCE_SIGNATURE set to them while it lives:
+// events are written by Emit, each question on the request socket is
+// recorded and gets `answer`.
+class HyprlandStandIn
+{
+public:
+    HyprlandStandIn();
+
+    bool isListening() const { return m_events.isListening() && m_requests.isListening(); }
+    void Emit(const QByteArray& bytes);
+    // What Hyprland answers j/activewindow with.
+    static QByteArray Window(const QString& windowClass, qint64 pid);
+
+    QByteArray answer;
+    QByteArrayList questions;
+
+private:
+    QTemporaryDir m_runtime;
+    ScopedEnv m_runtimeEnv;
+    ScopedEnv m_signature;
+    QLocalServer m_events;
+    QLocalServer m_requests;
+    QList<QPointer<QLocalSocket>> m_listeners;
 };
 
 } // namespace q5::test

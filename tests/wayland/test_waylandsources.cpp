@@ -9,9 +9,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QLocalServer>
-#include <QLocalSocket>
-#include <QPointer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -108,73 +105,13 @@ TEST(WlrToplevelSource, RefusesWithoutACompositorAndOutlivesOneThatEnds)
     loop.exec();
 }
 
-// Hyprland's two sockets in a runtime folder of the test's own: events are
-// written by Emit, each question on the request socket is recorded and gets
-// `answer`.
-class HyprlandStandIn
-{
-public:
-    HyprlandStandIn()
-        : m_runtimeEnv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path())),
-          m_signature("HYPRLAND_INSTANCE_SIGNATURE", "q5test_1700000000_42")
-    {
-        const QString folder = m_runtime.path() + S("/hypr/q5test_1700000000_42/");
-        QDir().mkpath(folder);
-        m_events.listen(folder + S(".socket2.sock"));
-        m_requests.listen(folder + S(".socket.sock"));
-        QObject::connect(&m_events, &QLocalServer::newConnection, [this] {
-            while (QLocalSocket* s = m_events.nextPendingConnection())
-                m_listeners.append(s);
-        });
-        QObject::connect(&m_requests, &QLocalServer::newConnection, [this] {
-            while (QLocalSocket* s = m_requests.nextPendingConnection()) {
-                QObject::connect(s, &QLocalSocket::readyRead, s, [this, s] {
-                    questions.append(s->readAll());
-                    s->write(answer);
-                    s->flush();
-                    s->disconnectFromServer();
-                });
-            }
-        });
-    }
-
-    bool isListening() const { return m_events.isListening() && m_requests.isListening(); }
-    void Emit(const QByteArray& bytes)
-    {
-        for (QLocalSocket* s : std::as_const(m_listeners)) {
-            if (s) {
-                s->write(bytes);
-                s->flush();
-            }
-        }
-    }
-    static QByteArray Window(const QString& windowClass, qint64 pid)
-    {
-        return QStringLiteral(R"({"address": "0x5555", "class": "%1", "title": "t", "pid": %2})")
-            .arg(windowClass)
-            .arg(pid)
-            .toUtf8();
-    }
-
-    QByteArray answer;
-    QByteArrayList questions;
-
-private:
-    QTemporaryDir m_runtime;
-    test::ScopedEnv m_runtimeEnv;
-    test::ScopedEnv m_signature;
-    QLocalServer m_events;
-    QLocalServer m_requests;
-    QList<QPointer<QLocalSocket>> m_listeners;
-};
-
 TEST(HyprlandSource, EachActiveWindowEventGivesTheProcessAndClassHyprlandNames)
 {
     test::EnsureApplication();
-    HyprlandStandIn hyprland;
+    test::HyprlandStandIn hyprland;
     ASSERT_TRUE(hyprland.isListening());
     const qint64 self = QCoreApplication::applicationPid();
-    hyprland.answer = HyprlandStandIn::Window(S("kitty"), self);
+    hyprland.answer = test::HyprlandStandIn::Window(S("kitty"), self);
 
     HyprlandSource source;
     Heard heard(source);
@@ -186,7 +123,7 @@ TEST(HyprlandSource, EachActiveWindowEventGivesTheProcessAndClassHyprlandNames)
     EXPECT_FALSE(heard.last.commandLine.isEmpty());
 
     // A Proton game; the event arrives in two pieces with other events.
-    hyprland.answer = HyprlandStandIn::Window(S("steam_app_1091500"), 0);
+    hyprland.answer = test::HyprlandStandIn::Window(S("steam_app_1091500"), 0);
     hyprland.Emit("workspace>>2\nactivewindow>>steam_app_1091");
     hyprland.Emit("500,Cyber\nactivewindowv2>>5555\n");
     ASSERT_TRUE(heard.WaitForClass(S("steam_app_1091500")));
