@@ -3,12 +3,16 @@
 // sockets against a stand-in that writes what Hyprland writes.
 #include "platform/platformtest.h"
 #include "public/apprule.h"
+#include "public/datafolder.h"
+#include "public/profilemanage.h"
 #include "tray/hyprlandsource.h"
 #include "tray/wlrtoplevelsource.h"
 #include "wayland/sessionsupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -76,6 +80,53 @@ TEST(WlrToplevelSource, FollowsTheFocusAmongTheWindowsOfARealSway)
     const int before = heard.count;
     ASSERT_TRUE(sway.Command(S("workspace 2")));
     ASSERT_TRUE(test::WaitFor([&] { return heard.count > before && heard.last.isEmpty(); }, 15000));
+}
+
+// The tray program itself on a Sway session: it picks the window list on its
+// own, and the profile linked to a Proton game's Steam app id follows that
+// game's Wayland window and leaves with it.
+TEST(WlrToplevelSource, TheTrayProgramOnSwaySwitchesToTheGamesProfileAndBack)
+{
+    test::EnsureApplication();
+    test::HeadlessSway sway;
+    ASSERT_TRUE(sway.isRunning()) << qPrintable(sway.errorString());
+    ASSERT_TRUE(sway.OpenWindow(S("steam_app_570"))) << qPrintable(sway.errorString());
+    ASSERT_TRUE(sway.OpenWindow(S("q5.test.Editor"))) << qPrintable(sway.errorString());
+
+    QTemporaryDir config, runtime;
+    const DataFolder folder(config.path() + S("/Q5/Gaming Mouse/"));
+    ASSERT_TRUE(QDir().mkpath(folder.root()));
+    QFile manage(folder.profileManagePath());
+    ASSERT_TRUE(manage.open(QIODevice::WriteOnly));
+    manage.write("[PROILE_COUNT]\n1=2\n[PROILE_LIST]\n1=Default\n2=Arena\n[CURRENT_PROFILE]\n1=Default\n");
+    manage.close();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(S("QT_QPA_PLATFORM"), S("offscreen"));
+    env.insert(S("XDG_CONFIG_HOME"), config.path());
+    env.insert(S("XDG_RUNTIME_DIR"), runtime.path());
+    env.insert(S("XDG_CURRENT_DESKTOP"), S("sway"));
+    for (const char* name : {"DISPLAY", "HYPRLAND_INSTANCE_SIGNATURE", "DBUS_SESSION_BUS_ADDRESS"})
+        env.remove(S(name));
+    QProcess link;
+    link.setProcessEnvironment(env);
+    link.start(S(Q5_BIN_DIR "/q5ctl"), {S("profile"), S("link"), S("Arena"), S("steam:570")});
+    ASSERT_TRUE(link.waitForFinished(10000));
+    ASSERT_EQ(link.exitCode(), 0) << link.readAllStandardError().constData();
+
+    QProcess tray;
+    tray.setProcessEnvironment(env);
+    test::StartTied(tray, S(Q5_BIN_DIR "/trayicon"), {});
+    ASSERT_TRUE(tray.waitForStarted());
+    const auto current = [&] { return CurrentProfileName(folder); };
+    ASSERT_TRUE(sway.Command(S("[app_id=steam_app_570] focus")));
+    EXPECT_TRUE(test::WaitFor([&] { return current() == S("Arena"); }, 15000)) << qPrintable(current());
+    ASSERT_TRUE(sway.Command(S("[app_id=q5.test.Editor] focus")));
+    EXPECT_TRUE(test::WaitFor([&] { return current() == S("Default"); }, 15000)) << qPrintable(current());
+
+    tray.terminate();
+    ASSERT_TRUE(tray.waitForFinished(10000));
+    const QByteArray log = tray.readAllStandardError();
+    EXPECT_FALSE(log.contains("cannot follow")) << log.constData();
 }
 
 TEST(WlrToplevelSource, RefusesWithoutACompositorAndOutlivesOneThatEnds)
