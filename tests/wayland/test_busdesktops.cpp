@@ -60,7 +60,8 @@ public:
 class StandIn
 {
 public:
-    explicit StandIn(const QStringList& args)
+    // `service`: the bus name its control object is reached at.
+    StandIn(const QStringList& args, QString service) : m_service(std::move(service))
     {
         test::StartTied(m_process, S(Q5_DESKTOP_STANDIN), args);
         m_ready = m_process.waitForStarted() && m_process.waitForReadyRead(10000) &&
@@ -88,17 +89,13 @@ public:
 private:
     QDBusMessage Call(const QString& method, const QVariantList& args = {})
     {
-        const QString service = m_service.isEmpty() ? S("org.kde.KWin") : m_service;
         QDBusMessage call =
-            QDBusMessage::createMethodCall(service, S("/StandIn"), S("org.q5mouse.test.StandIn"), method);
+            QDBusMessage::createMethodCall(m_service, S("/StandIn"), S("org.q5mouse.test.StandIn"), method);
         call.setArguments(args);
         return QDBusConnection::sessionBus().call(call, QDBus::Block, 10000);
     }
 
-public:
     QString m_service;
-
-private:
     QProcess m_process;
     bool m_ready = false;
 };
@@ -129,7 +126,7 @@ TEST(KWinSource, LoadsItsScriptAndHearsEachActivationWithTheProcessBehindIt)
 {
     ASSERT_TRUE(g_bus && g_bus->isRunning()) << qPrintable(g_bus ? g_bus->errorString() : S("no bus"));
     test::EnsureApplication();
-    StandIn kwin({S("kwin")});
+    StandIn kwin({S("kwin")}, desktopbus::kKWinService);
     ASSERT_TRUE(kwin.isReady());
     ASSERT_TRUE(kwin.Focus(S("org.kde.konsole"), QCoreApplication::applicationPid()));
     {
@@ -164,7 +161,7 @@ TEST(KWinSource, AScriptLeftLoadedIsReplacedAndAMissingKWinOrScriptIsSaid)
         EXPECT_TRUE(source.whyNot().contains(S("KWin is not on the session bus")))
             << qPrintable(source.whyNot());
     }
-    StandIn kwin({S("kwin")});
+    StandIn kwin({S("kwin")}, desktopbus::kKWinService);
     ASSERT_TRUE(kwin.isReady());
     {
         KWinSource missing(S("/nonexistent/q5mouse-activewindow.js"));
@@ -198,9 +195,8 @@ TEST(GnomeShellSource, HearsTheExtensionsSignalAndAsksForTheWindowInFrontAtItsSt
     }
     for (const QString& extension : {kExtension, kLegacyExtension}) {
         SCOPED_TRACE(qPrintable(extension));
-        StandIn shell({S("gnome"), extension});
+        StandIn shell({S("gnome"), extension}, desktopbus::kFocusService);
         ASSERT_TRUE(shell.isReady()) << "the extension names the bus name, object and interface";
-        shell.m_service = desktopbus::kFocusService;
         ASSERT_TRUE(shell.Focus(S("org.gnome.Terminal"), QCoreApplication::applicationPid()));
 
         GnomeShellSource source;
