@@ -23,7 +23,12 @@ constexpr qsizetype kMaxLine = 64 * 1024;
 
 HyprlandSource::HyprlandSource(QObject* parent) : ActiveProgramSource(parent) {}
 
-HyprlandSource::~HyprlandSource() = default;
+HyprlandSource::~HyprlandSource()
+{
+    // Our own end closes the socket too; that is no news for the log.
+    if (m_events)
+        QObject::disconnect(m_events.get(), nullptr, this, nullptr);
+}
 
 QString HyprlandSource::InstanceFolder(const QString& signature)
 {
