@@ -12,6 +12,8 @@
 
 #include <xcb/xcb.h>
 
+#include <utility>
+
 namespace {
 
 const QString kTitle = q5::platform::bus::TrayTitle();
@@ -110,45 +112,76 @@ TEST(TrayIcon, ShowsItsIconWhenATrayAppearsAfterItStarted)
 }
 
 // Where nothing tells the window in front (no X display, no Wayland
-// compositor, no desktop on the bus), the tray program says why once in its
-// log, and q5ctl profile links tells the user as long as the tray runs.
+// compositor, no desktop on the bus), or on a Wayland desktop only X11 does,
+// which sees only programs under XWayland, the tray program says why once in
+// its log, and q5ctl profile links tells the user as long as the tray runs.
 TEST(TrayIcon, SaysOnceWhyProfilesCannotFollowAndQ5ctlShowsIt)
 {
-    QTemporaryDir runtime;
-    QTemporaryDir config;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
-    for (const char* name :
-         {"DISPLAY", "WAYLAND_DISPLAY", "HYPRLAND_INSTANCE_SIGNATURE", "XDG_CURRENT_DESKTOP"})
-        env.remove(QString::fromLatin1(name));
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-
-    const auto links = [&] {
-        QProcess q5ctl;
-        q5ctl.setProcessEnvironment(env);
-        q5ctl.start(QStringLiteral(Q5_BIN_DIR "/q5ctl"),
-                    {QStringLiteral("profile"), QStringLiteral("links")});
-        q5ctl.waitForFinished(10000);
-        EXPECT_EQ(q5ctl.exitCode(), 0) << "the links themselves are fine";
-        return QString::fromUtf8(q5ctl.readAllStandardError());
+    q5::test::XvfbServer server;
+    ASSERT_TRUE(server.isRunning()) << server.errorString().toStdString();
+    const struct
+    {
+        const char* what;
+        QString display;
+        QString wayland;
+        QStringList said;
+    } cases[] = {
+        {"a bare console",
+         {},
+         {},
+         {QStringLiteral("profiles cannot follow the program in front: "),
+          QStringLiteral("X11: no X display to watch")}},
+        {"GNOME on Wayland without the extension's bus",
+         server.display(),
+         QStringLiteral("/nonexistent/wayland-0"),
+         {QStringLiteral("only programs under XWayland can switch profiles: "),
+          QStringLiteral("GNOME Shell: no session bus"), QStringLiteral("wlroots: the Wayland display")}},
     };
-    EXPECT_EQ(links(), QString()) << "no tray program, nothing to say";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir runtime;
+        QTemporaryDir config;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+        env.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("GNOME"));
+        // Nowhere, so no bus is started on the test's behalf either.
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/bus"));
+        env.remove(QStringLiteral("HYPRLAND_INSTANCE_SIGNATURE"));
+        for (const auto& [name, value] : {std::pair{QStringLiteral("DISPLAY"), c.display},
+                                          std::pair{QStringLiteral("WAYLAND_DISPLAY"), c.wayland}}) {
+            if (value.isEmpty())
+                env.remove(name);
+            else
+                env.insert(name, value);
+        }
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
 
-    QProcess tray;
-    tray.setProcessEnvironment(env);
-    tray.start(QStringLiteral(Q5_BIN_DIR "/trayicon"), {});
-    ASSERT_TRUE(tray.waitForStarted());
-    ASSERT_TRUE(WaitFound(true));
-    const QString said = links();
-    EXPECT_TRUE(said.contains(QStringLiteral("profiles cannot follow the program in front")))
-        << qPrintable(said);
-    EXPECT_TRUE(said.contains(QStringLiteral("X11: no X display to watch"))) << qPrintable(said);
+        const auto links = [&] {
+            QProcess q5ctl;
+            q5ctl.setProcessEnvironment(env);
+            q5ctl.start(QStringLiteral(Q5_BIN_DIR "/q5ctl"),
+                        {QStringLiteral("profile"), QStringLiteral("links")});
+            q5ctl.waitForFinished(10000);
+            EXPECT_EQ(q5ctl.exitCode(), 0) << "the links themselves are fine";
+            return QString::fromUtf8(q5ctl.readAllStandardError());
+        };
+        EXPECT_EQ(links(), QString()) << "no tray program, nothing to say";
 
-    ASSERT_TRUE(q5::platform::WindowBus::Post(kTitle, q5::platform::bus::kClose));
-    ASSERT_TRUE(tray.waitForFinished(10000));
-    const QString log = QString::fromUtf8(tray.readAllStandardError());
-    EXPECT_EQ(log.count(QStringLiteral("profiles cannot follow the program in front")), 1) << qPrintable(log);
-    EXPECT_EQ(links(), QString()) << "what the tray said ends with it";
+        QProcess tray;
+        tray.setProcessEnvironment(env);
+        tray.start(QStringLiteral(Q5_BIN_DIR "/trayicon"), {});
+        ASSERT_TRUE(tray.waitForStarted());
+        ASSERT_TRUE(WaitFound(true));
+        const QString said = links();
+        for (const QString& part : c.said)
+            EXPECT_TRUE(said.contains(part)) << qPrintable(said);
+
+        ASSERT_TRUE(q5::platform::WindowBus::Post(kTitle, q5::platform::bus::kClose));
+        ASSERT_TRUE(tray.waitForFinished(10000));
+        const QString log = QString::fromUtf8(tray.readAllStandardError());
+        EXPECT_EQ(log.count(c.said.first()), 1) << qPrintable(log);
+        EXPECT_EQ(links(), QString()) << "what the tray said ends with it";
+    }
 }

@@ -111,16 +111,24 @@ int main(int argc, char** argv)
     }
 
     const q5::DataFolder folder(q5::DataFolder::DefaultRoot());
-    q5::SessionActiveProgram source(q5::SourceOrder(q5::SessionFacts::FromEnvironment()));
+    const q5::SessionFacts session = q5::SessionFacts::FromEnvironment();
+    q5::SessionActiveProgram source(q5::SourceOrder(session));
     q5::ProfileFollower follower(folder, source, guard, [&folder](const QString& profile) {
         return q5::ProfileSwitch::MakeCurrent(folder, profile).outcome;
     });
     // Where nothing tells the window in front the icon still works; only the
     // following does not, which the user learns here and from q5ctl.
-    if (source.Start()) {
+    QString why;
+    if (!source.Start()) {
+        why = QStringLiteral("profiles cannot follow the program in front: ") + source.whyNot();
+    } else if (session.wayland && source.running() == q5::SourceKind::X11 && !source.passedOver().isEmpty()) {
+        // On a Wayland desktop X11 sees only the programs under XWayland:
+        // the user should learn why the others do not switch profiles.
+        why = QStringLiteral("only programs under XWayland can switch profiles: ") + source.passedOver();
+    }
+    if (why.isEmpty()) {
         q5::platform::ClearFollowProblem();
     } else {
-        const QString why = QStringLiteral("profiles cannot follow the program in front: ") + source.whyNot();
         std::fprintf(stderr, "trayicon: %s\n", qPrintable(why));
         if (!q5::platform::WriteFollowProblem(why))
             std::fprintf(stderr, "trayicon: could not keep that reason for q5ctl\n");

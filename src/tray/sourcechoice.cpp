@@ -97,6 +97,7 @@ bool SessionActiveProgram::Start()
             qCInfo(lcActiveWindow) << "the program in front comes from" << SourceName(kind);
             m_source = std::move(source);
             m_running = kind;
+            m_passedOver = reasons.join(QStringLiteral("; "));
             return true;
         }
         qCInfo(lcActiveWindow) << SourceName(kind) << "cannot tell the program in front:" << source->whyNot();

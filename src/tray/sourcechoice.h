@@ -56,6 +56,8 @@ public:
 
     // The source that started; nullopt before, or when none did.
     std::optional<SourceKind> running() const { return m_running; }
+    // Why the better sources before it did not start; empty when the first did.
+    const QString& passedOver() const { return m_passedOver; }
 
     static std::unique_ptr<ActiveProgramSource> MakeSource(SourceKind kind);
 
@@ -64,6 +66,7 @@ private:
     Factory m_make;
     std::unique_ptr<ActiveProgramSource> m_source;
     std::optional<SourceKind> m_running;
+    QString m_passedOver;
 };
 
 } // namespace q5

@@ -115,6 +115,7 @@ TEST(SourceChoice, ASourceThatCannotStartGivesWayToTheNext)
     EXPECT_EQ(made, (QList<SourceKind>{K::KWin, K::Wlroots}))
         << "nothing after the first that starts is made";
     EXPECT_EQ(session.running(), K::Wlroots);
+    EXPECT_EQ(session.passedOver(), S("KWin: KWin is not on the session bus")) << "the user may need to know";
     ASSERT_NE(started, nullptr);
     started->Show(S("steam_app_730"));
     EXPECT_EQ(seen, QStringList{S("steam_app_730")}) << "the started source's changes reach the follower";
