@@ -3,7 +3,8 @@
 # program: the time from the active-window change to the device host's request
 # beyond the 300 ms debounce (follow_probe plays the host and both programs),
 # then the tray program's CPU time over IDLE seconds without a focus change
-# (the goal is 0 clock ticks). Usage: bench/follow.sh [BUILD_DIR] [ROUNDS] [IDLE]
+# (the goal is 0 clock ticks), and for each Wayland source the time from a
+# focus change to its report (follow_sources). Usage: bench/follow.sh [BUILD_DIR] [ROUNDS] [IDLE]
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/common.sh"
 build=$(cd "${1:-$Q5_ROOT/build}" && pwd)
@@ -32,3 +33,7 @@ before=$(ticks)
 sleep "$idle"
 after=$(ticks)
 echo "clock ticks: $((after - before)) (user + system, $(getconf CLK_TCK) per second)"
+
+# The rest of the way is the same for every desktop; only the source differs.
+echo "== the Wayland sources: a focus change to the source's report"
+"$build/bench/follow_sources" "$rounds"

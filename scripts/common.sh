@@ -14,7 +14,8 @@ Q5_PACKAGES=(
     clang libclang-rt-14-dev clang-format
     libglib2.0-dev gsettings-desktop-schemas libfontconfig-dev
     libevdev-dev umockdev libumockdev-dev evemu-tools
-    xvfb xdotool libx11-dev libxi-dev libxcb1-dev dbus-daemon
+    xvfb xdotool libx11-dev libxi-dev libxcb1-dev
+    sway libwayland-dev wayland-protocols dbus-daemon nodejs
     fonts-open-sans
     help2man desktop-file-utils appstream man-db bash-completion dpkg-dev lintian
     qemu-system-x86 busybox-static xz-utils

@@ -12,6 +12,8 @@
 
 #include <xcb/xcb.h>
 
+#include <utility>
+
 namespace {
 
 const QString kTitle = q5::platform::bus::TrayTitle();
@@ -107,4 +109,79 @@ TEST(TrayIcon, ShowsItsIconWhenATrayAppearsAfterItStarted)
     ASSERT_TRUE(q5::platform::WindowBus::Post(kTitle, q5::platform::bus::kClose));
     EXPECT_TRUE(tray.waitForFinished(10000));
     xcb_disconnect(c);
+}
+
+// Where nothing tells the window in front (no X display, no Wayland
+// compositor, no desktop on the bus), or on a Wayland desktop only X11 does,
+// which sees only programs under XWayland, the tray program says why once in
+// its log, and q5ctl profile links tells the user as long as the tray runs.
+TEST(TrayIcon, SaysOnceWhyProfilesCannotFollowAndQ5ctlShowsIt)
+{
+    q5::test::XvfbServer server;
+    ASSERT_TRUE(server.isRunning()) << server.errorString().toStdString();
+    const struct
+    {
+        const char* what;
+        QString display;
+        QString wayland;
+        QStringList said;
+    } cases[] = {
+        {"a bare console",
+         {},
+         {},
+         {QStringLiteral("profiles cannot follow the program in front: "),
+          QStringLiteral("X11: no X display to watch")}},
+        {"GNOME on Wayland without the extension's bus",
+         server.display(),
+         QStringLiteral("/nonexistent/wayland-0"),
+         {QStringLiteral("only programs under XWayland can switch profiles: "),
+          QStringLiteral("GNOME Shell: no session bus"), QStringLiteral("wlroots: the Wayland display")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir runtime;
+        QTemporaryDir config;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+        env.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("GNOME"));
+        // Nowhere, so no bus is started on the test's behalf either.
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/bus"));
+        env.remove(QStringLiteral("HYPRLAND_INSTANCE_SIGNATURE"));
+        for (const auto& [name, value] : {std::pair{QStringLiteral("DISPLAY"), c.display},
+                                          std::pair{QStringLiteral("WAYLAND_DISPLAY"), c.wayland}}) {
+            if (value.isEmpty())
+                env.remove(name);
+            else
+                env.insert(name, value);
+        }
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+
+        const auto links = [&] {
+            QProcess q5ctl;
+            q5ctl.setProcessEnvironment(env);
+            q5ctl.start(QStringLiteral(Q5_BIN_DIR "/q5ctl"),
+                        {QStringLiteral("profile"), QStringLiteral("links")});
+            q5ctl.waitForFinished(10000);
+            EXPECT_EQ(q5ctl.exitCode(), 0) << "the links themselves are fine";
+            return QString::fromUtf8(q5ctl.readAllStandardError());
+        };
+        EXPECT_EQ(links(), QString()) << "no tray program, nothing to say";
+
+        QProcess tray;
+        tray.setProcessEnvironment(env);
+        tray.start(QStringLiteral(Q5_BIN_DIR "/trayicon"), {});
+        ASSERT_TRUE(tray.waitForStarted());
+        ASSERT_TRUE(WaitFound(true));
+        const QString said = links();
+        for (const QString& part : c.said)
+            EXPECT_TRUE(said.contains(part)) << qPrintable(said);
+
+        ASSERT_TRUE(q5::platform::WindowBus::Post(kTitle, q5::platform::bus::kClose));
+        ASSERT_TRUE(tray.waitForFinished(10000));
+        const QString log = QString::fromUtf8(tray.readAllStandardError());
+        EXPECT_EQ(log.count(c.said.first()), 1) << qPrintable(log);
+        EXPECT_EQ(links(), QString()) << "what the tray said ends with it";
+    }
 }

@@ -4,6 +4,7 @@
 
 #include "devicelink/profileswitch.h"
 #include "platform/busaddresses.h"
+#include "platform/followstatus.h"
 #include "platform/termination.h"
 #include "platform/windowbus.h"
 #include "public/applinks.h"
@@ -247,6 +248,10 @@ int ProfileLinks(const Invocation& call)
             text += link.profile + u'\t' + link.program + u'\n';
     }
     PrintOut(text);
+    // On stderr, so scripts that read the links keep their lines; a user
+    // sees why the links do nothing on this desktop.
+    if (const QString problem = platform::FollowProblem(); !problem.isEmpty())
+        Fail(problem);
     return kExitOk;
 }
 

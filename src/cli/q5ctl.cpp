@@ -69,7 +69,9 @@ const Command kCommands[] = {
     {u"profile unlink", u"NAME RULE",
      u"Remove the link of a program to a profile.", 2, 2, 0, ProfileUnlink},
     {u"profile links", u"[NAME]",
-     u"Print the programs linked to NAME, or every link as PROFILE<tab>RULE.", 0, 1, 0, ProfileLinks},
+     u"Print the programs linked to NAME, or every link as PROFILE<tab>RULE. When the running tray\n"
+     u"      program found nothing that tells the window in front, says why on stderr.",
+     0, 1, 0, ProfileLinks},
     {u"device list", u"",
      u"Print the mice the device host sees: name, vendor:product, taken or not and why, node.", 0, 0, 0,
      DeviceList},

@@ -21,11 +21,25 @@ public:
     // Starts watching; false, with a log line, when there is nothing to watch.
     virtual bool Start() = 0;
 
+    // Why the last Start() failed, in words for the user's log.
+    const QString& whyNot() const { return m_whyNot; }
+
 signals:
     // What tells the program whose window is now in front (its executable,
     // command line, environment, window class); empty when no window is
     // active or nothing of it can be told.
     void activeProgramChanged(const q5::ProcessFacts& program);
+
+protected:
+    // For Start(): records the reason and returns false.
+    bool Refuse(const QString& why)
+    {
+        m_whyNot = why;
+        return false;
+    }
+
+private:
+    QString m_whyNot;
 };
 
 // Whether the configuration program holds changes the user has not applied.

@@ -3,6 +3,7 @@
 // the program in front.
 #include "devicelink/profileswitch.h"
 #include "platform/busaddresses.h"
+#include "platform/followstatus.h"
 #include "platform/services.h"
 #include "platform/termination.h"
 #include "platform/windowbus.h"
@@ -10,7 +11,7 @@
 #include "tray/mainwindowguard.h"
 #include "tray/mousechoices.h"
 #include "tray/profilefollower.h"
-#include "tray/x11activewindow.h"
+#include "tray/sourcechoice.h"
 
 #include "q5version.h"
 
@@ -19,6 +20,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScopeGuard>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
@@ -109,13 +111,30 @@ int main(int argc, char** argv)
     }
 
     const q5::DataFolder folder(q5::DataFolder::DefaultRoot());
-    q5::X11ActiveWindowSource source;
+    const q5::SessionFacts session = q5::SessionFacts::FromEnvironment();
+    q5::SessionActiveProgram source(q5::SourceOrder(session));
     q5::ProfileFollower follower(folder, source, guard, [&folder](const QString& profile) {
         return q5::ProfileSwitch::MakeCurrent(folder, profile).outcome;
     });
-    // Without X (a Wayland session without XWayland, a bare console) the
-    // icon still works; only the following does not.
-    source.Start();
+    // Where nothing tells the window in front the icon still works; only the
+    // following does not, which the user learns here and from q5ctl.
+    QString why;
+    if (!source.Start()) {
+        why = QStringLiteral("profiles cannot follow the program in front: ") + source.whyNot();
+    } else if (session.wayland && source.running() == q5::SourceKind::X11 && !source.passedOver().isEmpty()) {
+        // On a Wayland desktop X11 sees only the programs under XWayland:
+        // the user should learn why the others do not switch profiles.
+        why = QStringLiteral("only programs under XWayland can switch profiles: ") + source.passedOver();
+    }
+    if (why.isEmpty()) {
+        q5::platform::ClearFollowProblem();
+    } else {
+        std::fprintf(stderr, "trayicon: %s\n", qPrintable(why));
+        if (!q5::platform::WriteFollowProblem(why))
+            std::fprintf(stderr, "trayicon: could not keep that reason for q5ctl\n");
+    }
+    // What it said holds only while it runs.
+    const auto forget = qScopeGuard([] { q5::platform::ClearFollowProblem(); });
 
     QSystemTrayIcon tray(MouseIcon());
     QMenu menu;

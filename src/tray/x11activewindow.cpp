@@ -85,15 +85,13 @@ bool X11ActiveWindowSource::Start()
     auto x = std::make_unique<Connection>();
     int screenNumber = 0;
     x->c = xcb_connect(nullptr, &screenNumber);
-    if (xcb_connection_has_error(x->c)) {
-        qCWarning(lcActiveWindow) << "no X display to watch; profiles do not follow the program in front";
-        return false;
-    }
+    if (xcb_connection_has_error(x->c))
+        return Refuse(QStringLiteral("no X display to watch"));
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(x->c));
     for (int i = 0; i < screenNumber && it.rem; ++i)
         xcb_screen_next(&it);
     if (!it.rem)
-        return false;
+        return Refuse(QStringLiteral("the X display has no screen %1").arg(screenNumber));
     x->root = it.data->root;
     x->activeWindow = InternAtom(x->c, "_NET_ACTIVE_WINDOW");
     x->pid = InternAtom(x->c, "_NET_WM_PID");

@@ -116,10 +116,15 @@ TEST_F(Installed, TheProgramRunsFromBinWithItsInstalledFolderAndLeavesItAlone)
     ASSERT_TRUE(program.isSymLink());
     EXPECT_EQ(program.canonicalFilePath(),
               QFileInfo(ProgramFolder() + S("/q5-gaming-config")).canonicalFilePath());
-    for (const char* name :
-         {"q5ctl", "devicehost", "trayicon", "libKBHook.so", "skins/string.ini", "skins/skin_main.ini",
-          "config.ini", "profile_manage.ini", "macro_manage.ini", "macrolist.ini", "help/index.html"})
+    for (const char* name : {"q5ctl", "devicehost", "trayicon", "libKBHook.so", "skins/string.ini",
+                             "skins/skin_main.ini", "config.ini", "profile_manage.ini", "macro_manage.ini",
+                             "macrolist.ini", "help/index.html", "kwin/q5mouse-activewindow.js"})
         EXPECT_TRUE(QFileInfo::exists(ProgramFolder() + u'/' + S(name))) << name;
+    // Where GNOME Shell looks for extensions every user may enable.
+    for (const char* file :
+         {"focus-report@q5mouse.org/metadata.json", "focus-report@q5mouse.org/extension.js",
+          "focus-report-legacy@q5mouse.org/metadata.json", "focus-report-legacy@q5mouse.org/extension.js"})
+        EXPECT_TRUE(QFileInfo::exists(Share(S("gnome-shell/extensions/") + S(file)))) << file;
     const ToolRun version = Execute(Prefix() + S("/bin/q5ctl"), {S("--version")});
     EXPECT_EQ(version.out.trimmed(), S("q5ctl " Q5_VERSION_TEXT));
     const QStringList before = Listing(ProgramFolder());
@@ -287,6 +292,9 @@ TEST(DebianPackage, InstallsItsFilesNamesItsDependenciesAndPassesLintian)
           program + S("/skins/string.ini"),
           program + S("/help/index.html"),
           program + S("/profile_manage.ini"),
+          program + S("/kwin/q5mouse-activewindow.js"),
+          S("/usr/share/gnome-shell/extensions/focus-report@q5mouse.org/extension.js"),
+          S("/usr/share/gnome-shell/extensions/focus-report-legacy@q5mouse.org/metadata.json"),
           S("/usr/share/applications/") + kAppId + S(".desktop"),
           S("/usr/share/metainfo/") + kAppId + S(".metainfo.xml"),
           S("/usr/share/icons/hicolor/48x48/apps/") + kAppId + S(".png"),
