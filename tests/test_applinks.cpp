@@ -1,4 +1,4 @@
-#include "profiles/profilestore.h"
+#include "public/profilestore.h"
 #include "public/applinks.h"
 #include "public/profilemanage.h"
 #include "support/testsupport.h"

@@ -4,7 +4,7 @@
 #include "platform/busaddresses.h"
 #include "platform/windowmessage.h"
 #include "platform/windowtimer.h"
-#include "profiles/profilestore.h"
+#include "public/profilestore.h"
 #include "skin/skinwindow.h"
 
 #include <QPoint>
