@@ -2,6 +2,7 @@
 
 #include "dialogs/warningdlg.h"
 #include "macros/macrocompile.h"
+#include "macros/macromodel.h"
 #include "mainwindow/bmpmenu.h"
 #include "mainwindow/functionmenus.h"
 #include "mainwindow/keycapture.h"
@@ -263,9 +264,9 @@ void CFunctionCatalogue::AssignMacroFromList(int listPosition)
     const int button = m_macroWaitButton;
     if (button < 0 || button >= kButtonCount)
         return;
-    const QString name =
-        CIniFile(m_data.macroManagePath())
-            .GetString(QStringLiteral("MACRO_LIST"), QString::number(listPosition + 1), QString());
+    MacroNameList names;
+    LoadMacroNames(names, m_data);
+    const QString name = names.value(listPosition);
     const int g = CurrentGroupIndex(m_working);
     ButtonAssignment& assignment = m_working.groups[g].buttons[button];
     bool pauseCut = false;

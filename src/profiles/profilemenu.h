@@ -25,7 +25,7 @@ class FileDialogs;
 
 // Posted by the profile menu to its owner once a profile has been made
 // current (chosen, created or imported): wParam its list index, lParam 0.
-// The owner loads the profile that CURRENT_PROFILE names.
+// The owner loads the current profile the management file names.
 inline constexpr std::uint32_t WM_PROFILE_SELECTED = platform::bus::kProfileSelected;
 
 // The profile menu's messages, numbers of "STRING_WARNING".
