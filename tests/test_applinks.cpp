@@ -1,6 +1,6 @@
-#include "profiles/profilestore.h"
 #include "public/applinks.h"
 #include "public/profilemanage.h"
+#include "public/profilestore.h"
 #include "support/testsupport.h"
 
 #include <QDir>

@@ -14,6 +14,7 @@
 
 #include <climits>
 #include <cstring>
+#include <iterator>
 
 using namespace q5;
 
@@ -98,6 +99,35 @@ TEST(ProfileFile, SaveAndLoadGiveBackTheSameRecord)
     ASSERT_EQ(SaveProfile(back, S("Full"), folder, w), ProfileSaveResult::Saved);
     EXPECT_EQ(test::ReadFile(dir.file(S("Profiles/Full.ini"))), first);
     EXPECT_EQ(first, ProfileText(full)) << "the tool's text is the file's";
+}
+
+// The record and the files walk one table of a group's 32-bit fields. Each
+// row on its own: saved under its key, read back into its own field, and
+// marked unread by InitSettings, so a row that names the wrong field or key
+// cannot hide behind another.
+TEST(ProfileFile, EveryGroupFieldOfTheTableTravelsAlone)
+{
+    test::TempDataFolder dir;
+    DataFolder folder(dir.root());
+    RecordingPointerSettingsWriter w;
+    for (std::size_t i = 0; i < std::size(kGroupScalars); ++i) {
+        const GroupScalar& row = kGroupScalars[i];
+        const QString key = QString::fromUtf16(row.key);
+        for (std::size_t j = 0; j < i; ++j) {
+            EXPECT_NE(kGroupScalars[j].field, row.field) << key.toStdString();
+            EXPECT_NE(QString::fromUtf16(kGroupScalars[j].key), key);
+        }
+        SettingsRecord r = test::FullRecord();
+        InitSettings(r);
+        EXPECT_EQ(r.groups[3].*(row.field), 0xFFFFFFFFu) << key.toStdString();
+        r.groups[3].*(row.field) = 4321;
+        ASSERT_TRUE(SaveProfile(r, S("One"), folder, w));
+        const QByteArray text = test::ReadFile(dir.file(S("Profiles/One.ini")));
+        EXPECT_TRUE(text.contains("\n" + key.toUtf8() + "=4321\n")) << key.toStdString();
+        const SettingsRecord back = Loaded(S("One"), folder);
+        EXPECT_EQ(back.groups[3].*(row.field), 4321u) << key.toStdString();
+        EXPECT_EQ(std::memcmp(&back, &r, sizeof r), 0) << key.toStdString();
+    }
 }
 
 TEST(ProfileFile, SectionsAndKeysInWritingOrder)

@@ -1,4 +1,5 @@
 #include "platform/platformtest.h"
+#include "public/datafiles.h"
 #include "public/fixedtext.h"
 #include "public/inifile.h"
 #include "public/mousesettings.h"
@@ -152,6 +153,37 @@ TEST(ProfileManage, ManagementFileReads)
     names.clear();
     GetProfileList(names, d);
     EXPECT_TRUE(names.isEmpty());
+}
+
+TEST(ProfileManage, NameListsPlugStateAndCurrentProfileWriteWhatTheyRead)
+{
+    namespace df = datafiles;
+    test::TempDataFolder dir;
+    DataFolder d(dir.root());
+    for (const df::NameList* list : {&df::kProfiles, &df::kMacros}) {
+        IniDocument doc;
+        EXPECT_FALSE(df::ReadCount(doc, *list).has_value()) << "no count is not a count of 0";
+        EXPECT_TRUE(df::ReadNames(doc, *list).isEmpty());
+        ASSERT_TRUE(df::WriteNames(doc, *list, {S("One"), S("Two"), S("Three")}));
+        ASSERT_TRUE(df::WriteNames(doc, *list, {S("Uno")}));
+        EXPECT_EQ(df::ReadCount(doc, *list), 1);
+        EXPECT_EQ(df::ReadNames(doc, *list), QStringList{S("Uno")});
+        EXPECT_EQ(doc.GetString(list->listSection, S("3"), QString()), S("Three"))
+            << "keys of a longer list stay, unread";
+        EXPECT_FALSE(df::WriteNames(doc, *list, {S("two\nlines")}));
+        // A count above what any list holds reads no further than the limit.
+        doc.WriteInt(list->countSection, df::kValueKey, 2000000000);
+        EXPECT_EQ(df::ReadNames(doc, *list).size(), df::kMaxListedNames);
+    }
+
+    ASSERT_TRUE(df::WriteCurrentProfile(d, S("Arena")));
+    EXPECT_EQ(CurrentProfileName(d), S("Arena"));
+    ASSERT_TRUE(df::WritePlugState(d, 0));
+    EXPECT_EQ(IsMousePlugged(d), 0);
+    ASSERT_TRUE(df::WritePlugState(d, std::nullopt));
+    EXPECT_EQ(IsMousePlugged(d), -1) << "unknown, as a stopped host leaves it";
+    EXPECT_TRUE(test::ReadFile(d.profileManagePath()).contains("[MOUSE_PLUG_IN]\n1=\n"));
+    EXPECT_EQ(CurrentProfileName(d), S("Arena"));
 }
 
 TEST(ProfileManage, GetAllSettingLoadsValidatesAndCopiesTheBaseline)

@@ -1,6 +1,7 @@
 #include "macros/macrocompile.h"
 #include "macros/macromodel.h"
 #include "public/datafolder.h"
+#include "public/fixedtext.h"
 #include "public/inidocument.h"
 #include "public/inifile.h"
 #include "public/profilefile.h"
@@ -15,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <ostream>
+#include <tuple>
 #include <vector>
 
 // Program output compares as text, so a failure shows the text.
@@ -27,6 +30,7 @@ static void PrintTo(const QByteArray& bytes, std::ostream* os)
 using namespace q5;
 using q5::test::FullRecord;
 using q5::test::ReadFile;
+using q5::test::ReadOnlyFolder;
 using q5::test::TempDataFolder;
 using q5::test::WriteFile;
 
@@ -80,6 +84,9 @@ protected:
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(S("XDG_CONFIG_HOME"), m_configHome.path());
+        // A window bus of its own: a configuration program another test runs
+        // must not make the commands that change lists refuse.
+        env.insert(S("XDG_RUNTIME_DIR"), m_runtime.path());
         process.setProcessEnvironment(env);
         process.start(S(Q5_BIN_DIR "/q5ctl"), args);
         const QString shown = args.join(u' ');
@@ -106,6 +113,7 @@ protected:
 
     TempDataFolder m_data;
     QTemporaryDir m_configHome;
+    QTemporaryDir m_runtime;
 };
 
 // ---------------------------------------------------------------- calling
@@ -117,10 +125,27 @@ TEST_F(Q5ctl, HelpListsEveryCommandOnStdout)
         EXPECT_EQ(r.code, 0);
         EXPECT_TRUE(r.err.isEmpty());
         EXPECT_TRUE(r.out.startsWith("Usage: q5ctl")) << r.out.toStdString();
-        for (const char* command :
-             {"ini get FILE", "ini get-int", "ini get-struct", "ini set FILE", "ini set-int",
-              "ini set-struct", "profile show", "profile list", "profile current", "macro show",
-              "macro compile", "key NUMBER", "vk CODE", "--data DIR"})
+        for (const char* command : {"ini get FILE",
+                                    "ini get-int",
+                                    "ini get-struct",
+                                    "ini set FILE",
+                                    "ini set-int",
+                                    "ini set-struct",
+                                    "profile show",
+                                    "profile list",
+                                    "profile current",
+                                    "profile new NAME",
+                                    "profile copy FROM TO",
+                                    "profile rename FROM TO",
+                                    "profile delete NAME",
+                                    "macro show",
+                                    "macro compile",
+                                    "macro list",
+                                    "macro rename FROM TO",
+                                    "macro delete NAME [--force]",
+                                    "key NUMBER",
+                                    "vk CODE",
+                                    "--data DIR"})
             EXPECT_TRUE(r.out.contains(command)) << command;
     }
 }
@@ -296,36 +321,80 @@ TEST_F(Q5ctl, IniWritesThatCannotBeMadeFailAndKeepTheFile)
 
 // ---------------------------------------------------------------- profiles
 
-TEST_F(Q5ctl, ProfileShowPrintsTheSavedTextByNameAndByPath)
+TEST_F(Q5ctl, ProfileShowRawPrintsTheFileAsItIs)
 {
-    const QByteArray saved = ProfileText(FullRecord());
+    // A comment and a key the program does not know show that nothing is
+    // re-written on the way.
+    const QByteArray saved = "; kept by hand\n[Extra]\nNote=mine\n" + ProfileText(FullRecord());
     WriteFile(File("Profiles/Full set.ini"), saved);
     const QString elsewhere = m_configHome.path() + S("/copy.ini");
     WriteFile(elsewhere, saved);
     for (const QStringList& args :
-         {L({"profile", "show", "Full set"}), L({"profile", "show", "Full set", "--raw"}),
-          QStringList{S("profile"), S("show"), S("--file"), elsewhere}}) {
+         {L({"profile", "show", "Full set", "--raw"}),
+          QStringList{S("profile"), S("show"), S("--raw"), S("--file"), elsewhere}}) {
         const Result r = Run(args);
         EXPECT_EQ(r.code, 0) << r.err.toStdString();
         EXPECT_EQ(r.out, saved) << args.join(u' ').toStdString();
     }
 }
 
-TEST_F(Q5ctl, ProfileShowCorrectsBadValuesUnlessRaw)
+TEST_F(Q5ctl, ProfileShowPrintsAReadableTableCorrectedAsTheProgramLoadsIt)
 {
-    QByteArray text = ProfileText(FullRecord());
-    ASSERT_TRUE(text.contains("\nPollingRate=1\n"));
-    text.replace("\nPollingRate=1\n", "\nPollingRate=77\n");
-    WriteFile(File("Profiles/Bad.ini"), text);
+    SettingsRecord unread{};
+    InitSettings(unread);
+    SettingsRecord r{};
+    CheckSettings(r, unread);
+    r.Profile = 1;
+    r.PollingRate = 77; // out of range: the program loads 2
+    SettingsGroup& g = r.groups[1];
+    g.buttons[0].ButtonFunc = FUNC_SINGLE_KEY;
+    g.buttons[0].ButtonID = 0x04; // HID usage of A
+    g.buttons[1].ButtonFunc = FUNC_MACRO;
+    StoreFixedText(g.buttons[1].MacroName, S("Burst fire"));
+    g.buttons[2].ButtonFunc = FUNC_RUN_PROGRAM;
+    StoreFixedText(g.buttons[2].Path, S("/usr/games/arena"));
+    g.buttons[3].ButtonFunc = 200; // no function the program knows
+    g.DPI = 2;
+    g.DPIStageValue[0] = {1, 4, 4};
+    g.DPIStageValue[1] = {1, 9, 18};
+    g.DPIStageValue[4] = {1, 62, 62};
+    g.LedColor = 0x00FF8000; // blue 0xFF, green 0x80, red 0
+    g.LedState = 4;
+    g.FlashState = 1;
+    r.groups[2].LedState = 1;
+    WriteFile(File("Profiles/Arena.ini"), ProfileText(r));
 
-    const Result checked = Run(L({"profile", "show", "Bad"}));
-    EXPECT_EQ(checked.code, 0) << checked.err.toStdString();
-    EXPECT_TRUE(checked.out.contains("\nPollingRate=2\n"));
-    EXPECT_EQ(checked.out, ProfileText(FullRecord()).replace("\nPollingRate=1\n", "\nPollingRate=2\n"));
+    const Result shown = Run(L({"profile", "show", "Arena"}));
+    ASSERT_EQ(shown.code, 0) << shown.err.toStdString();
+    const QByteArray group2 = "Group 2 (current)\n"
+                              "  DPI stages: 1: 400 DPI, 2: 800x1600 DPI*, 3: 3200 DPI, 4: 4800 DPI, "
+                              "5: 5600 DPI (* selected)\n"
+                              "  LED: #0080FF, breathing\n"
+                              "  Button  Function        Key, macro or program\n"
+                              "  1       key             A\n"
+                              "  2       macro           Burst fire\n"
+                              "  3       run program     /usr/games/arena\n"
+                              "  4       function 200\n"
+                              "  5       forward\n"
+                              "  6       DPI up\n"
+                              "  7       DPI down\n"
+                              "  8       next group\n"
+                              "  9       scroll up\n"
+                              "  10      scroll down\n";
+    EXPECT_TRUE(shown.out.startsWith("Current group: 2\nPolling rate: 500 Hz\n\nGroup 1\n"))
+        << shown.out.toStdString();
+    EXPECT_TRUE(shown.out.contains(group2)) << shown.out.toStdString();
+    EXPECT_TRUE(
+        shown.out.contains("Group 1\n  DPI stages: 1: 800 DPI, 2: 1600 DPI, 3: 3200 DPI*, 4: 4800 DPI, "
+                           "5: 5600 DPI (* selected)\n  LED: #FF0000, steady\n"));
+    EXPECT_TRUE(
+        shown.out.contains("Group 3\n  DPI stages: 1: 800 DPI, 2: 1600 DPI, 3: 3200 DPI*, 4: 4800 DPI, "
+                           "5: 5600 DPI (* selected)\n  LED: #FFFF00, off\n"));
+    EXPECT_EQ(shown.out.count("\nGroup "), 5);
 
-    const Result raw = Run(L({"profile", "show", "--raw", "Bad"}));
-    EXPECT_EQ(raw.code, 0) << raw.err.toStdString();
-    EXPECT_EQ(raw.out, text);
+    // The same file through --file.
+    const Result byPath = Run({S("profile"), S("show"), S("--file"), File("Profiles/Arena.ini")});
+    EXPECT_EQ(byPath.out, shown.out);
 }
 
 TEST_F(Q5ctl, ProfileShowRefusesUnsafeNamesMissingAndForeignFiles)
@@ -352,13 +421,16 @@ TEST_F(Q5ctl, ProfileShowRefusesUnsafeNamesMissingAndForeignFiles)
 
 TEST_F(Q5ctl, ProfileListAndCurrentReadTheManagementFile)
 {
-    // Key 3 is left over from a longer list and is no longer a name.
+    // Key 6 is left over from a longer list and is no longer a name; the
+    // entries the profile menu skips (no usable file name) are skipped here,
+    // each with a line on stderr.
     WriteFile(File("profile_manage.ini"),
-              "[PROILE_COUNT]\n1=3\n[PROILE_LIST]\n1=Alpha\n2=Beta Two\n3=Ünïcode\n"
-              "4=Stale\n[CURRENT_PROFILE]\n1=Beta Two\n");
+              "[PROILE_COUNT]\n1=5\n[PROILE_LIST]\n1=Alpha\n2=../Evil\n3=Beta Two\n4=\n5=Ünïcode\n"
+              "6=Stale\n[CURRENT_PROFILE]\n1=Beta Two\n");
     Result r = Run(L({"profile", "list"}));
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, "Alpha\nBeta Two\nÜnïcode\n");
+    EXPECT_EQ(r.err.count("skipping profile entry"), 2) << r.err.toStdString();
     r = Run(L({"profile", "current"}));
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, "Beta Two\n");
@@ -399,12 +471,14 @@ TEST_F(Q5ctl, MacroShowListsEventsAsTheEditorDoes)
         {"pause 0 is 25 ms, 255 the longest",
          {{1, kA}, {0, kDelay}, {0, kA}, {255, kDelay}, {1, kLeft}},
          "A\tpress\t25\nA\trelease\t12750\nLeft Button\tpress\n"},
-        {"odd param of a key is a press", {{3, kA}, {2, kA}}, "A\tpress\nA\trelease\n"},
-        // A mouse button with another param has no row; the pause after it
-        // goes to the row before, as in the editor.
+        // Two events without a pause between get the editor's 50 ms.
+        {"odd param of a key is a press", {{3, kA}, {2, kA}}, "A\tpress\t50\nA\trelease\n"},
+        // A mouse button with another param has no row, and the second
+        // pause in a row is dropped, as the editor drops them.
         {"mouse button param 2",
          {{1, kLeft}, {1, kDelay}, {2, kLeft}, {3, kDelay}, {0, kLeft}},
-         "Left Button\tpress\t50\t150\nLeft Button\trelease\n"},
+         "Left Button\tpress\t50\nLeft Button\trelease\n"},
+        {"a pause behind the last event stays", {{1, kA}, {6, kDelay}}, "A\tpress\t300\n"},
         {"pause before the first event", {{4, kDelay}, {1, kA}}, "A\tpress\n"},
         {"an empty entry ends the list", {{1, kA}, {0, 0}, {0, kA}}, "A\tpress\n"},
         {"key number without a name", {{1, 0x01}}, "0x01\tpress\n"},
@@ -511,3 +585,243 @@ TEST_F(Q5ctl, KeyAndVkLookUpEveryTable)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------- keeping profiles and macros
+
+namespace {
+
+// Two profiles, Default current; `macroButtons` of Game's group 1 and button
+// 10 of Default's group 5 carry the macro "Burst".
+class Q5ctlKeeping : public Q5ctl
+{
+protected:
+    void SetUp() override
+    {
+        WriteFile(File("profile_manage.ini"), "[PROILE_COUNT]\n1=2\n[PROILE_LIST]\n1=Default\n2=Game\n"
+                                              "[CURRENT_PROFILE]\n1=Default\n[MOUSE_PLUG_IN]\n1=1\n");
+        WriteFile(File("macro_manage.ini"), "[MACRO_COUNT]\n1=2\n[MACRO_LIST]\n1=Burst\n2=Idle\n");
+        WriteFile(File("Macros/Burst.mco"), MacroText({{1, kA}, {2, kDelay}, {0, kA}}));
+        WriteFile(File("Macros/Idle.mco"), MacroText({{1, kLeft}}));
+        SettingsRecord game = Defaults();
+        for (int j : {3, 4})
+            CarryBurst(game.groups[0].buttons[j]);
+        SettingsRecord standard = Defaults();
+        CarryBurst(standard.groups[4].buttons[9]);
+        WriteFile(File("Profiles/Default.ini"), ProfileText(standard));
+        WriteFile(File("Profiles/Game.ini"), ProfileText(game));
+    }
+
+    static SettingsRecord Defaults()
+    {
+        SettingsRecord unread{};
+        InitSettings(unread);
+        SettingsRecord r{};
+        CheckSettings(r, unread);
+        return r;
+    }
+
+    static void CarryBurst(ButtonAssignment& b)
+    {
+        b.ButtonFunc = FUNC_MACRO;
+        StoreFixedText(b.MacroName, S("Burst"));
+    }
+
+    SettingsRecord Load(const char* name) const
+    {
+        SettingsRecord r{};
+        InitSettings(r);
+        EXPECT_TRUE(LoadProfile(r, S(name), DataFolder(m_data.root())));
+        return r;
+    }
+
+    // Every file of the data folder, to show that a refusal changed nothing.
+    std::map<QString, QByteArray> Snapshot() const
+    {
+        std::map<QString, QByteArray> files;
+        for (const char* folder : {"", "Profiles/", "Macros/"})
+            for (const QString& name : QDir(File(folder)).entryList(QDir::Files | QDir::Hidden))
+                files[S(folder) + name] = ReadFile(File(folder) + name);
+        return files;
+    }
+
+    Result Expect(const QStringList& args, const char* said)
+    {
+        const Result r = Run(args);
+        const std::string shown = args.join(u' ').toStdString();
+        EXPECT_EQ(r.code, 0) << shown << "\n" << r.err.toStdString();
+        EXPECT_TRUE(r.out.contains(said)) << shown << "\n" << r.out.toStdString();
+        return r;
+    }
+};
+
+} // namespace
+
+TEST_F(Q5ctlKeeping, ProfileNewCopyRenameAndDeleteKeepTheListAsTheMenuDoes)
+{
+    Expect(L({"profile", "new", "Night"}),
+           "created profile 'Night' with the factory settings and made it current");
+    // The factory profile beside the program, as the menu's New copies it.
+    EXPECT_EQ(ReadFile(File("Profiles/Night.ini")), ReadFile(S(Q5_BIN_DIR "/config.ini")));
+    EXPECT_EQ(Run(L({"profile", "current"})).out, "Night\n");
+
+    Expect(L({"profile", "copy", "Game", "Game 2"}), "the current profile stays 'Night'");
+    EXPECT_EQ(ReadFile(File("Profiles/Game 2.ini")), ReadFile(File("Profiles/Game.ini")));
+
+    const QByteArray game = ReadFile(File("Profiles/Game.ini"));
+    Expect(L({"profile", "rename", "Game", "Arena"}), "renamed profile 'Game' to 'Arena'");
+    EXPECT_FALSE(QFile::exists(File("Profiles/Game.ini")));
+    EXPECT_EQ(ReadFile(File("Profiles/Arena.ini")), game);
+
+    Expect(L({"profile", "delete", "Default"}), "deleted profile 'Default'");
+    EXPECT_FALSE(QFile::exists(File("Profiles/Default.ini")));
+
+    EXPECT_EQ(Run(L({"profile", "list"})).out, "Arena\nNight\nGame 2\n");
+    EXPECT_EQ(Run(L({"profile", "current"})).out, "Night\n");
+    // The device host's key is the host's own: no command here touches it.
+    EXPECT_TRUE(ReadFile(File("profile_manage.ini")).contains("[MOUSE_PLUG_IN]\n1=1\n"));
+}
+
+TEST_F(Q5ctlKeeping, ProfileChangesThatTheMenuRefusesChangeNothing)
+{
+    struct Case
+    {
+        QStringList args;
+        const char* said;
+    };
+    const std::vector<Case> cases = {
+        {L({"profile", "new", "../Escape"}), "cannot be a profile name"},
+        {L({"profile", "new", "a/b"}), "cannot be a profile name"},
+        {L({"profile", "new", " Blank"}), "cannot be a profile name"},
+        {{S("profile"), S("new"), QString()}, "cannot be a profile name"},
+        {L({"profile", "new", "Game"}), "there is a profile 'Game' already"},
+        {L({"profile", "copy", "Nobody", "X"}), "there is no profile 'Nobody'"},
+        {L({"profile", "copy", "Game", "Default"}), "there is a profile 'Default' already"},
+        {L({"profile", "copy", "Game", ".."}), "cannot be a profile name"},
+        {L({"profile", "rename", "Default", "Other"}), "'Default' is the current profile"},
+        {L({"profile", "rename", "Game", "Default"}), "there is a profile 'Default' already"},
+        {L({"profile", "rename", "Game", "Game"}), "nothing to do"},
+        {L({"profile", "rename", "../Game", "X"}), "cannot be a profile name"},
+        {L({"profile", "delete", "Default"}), "'Default' is the current profile"},
+        {L({"profile", "delete", "Nobody"}), "there is no profile 'Nobody'"},
+        {L({"profile", "delete", "../Profiles/Game"}), "cannot be a profile name"},
+    };
+    // An unlisted file of the new name is another profile's, never
+    // overwritten by a rename.
+    WriteFile(File("Profiles/Stray.ini"), "[Setting]\nProfile=0\n");
+    const auto before = Snapshot();
+    for (const Case& c : cases) {
+        const Result r = Run(c.args);
+        ExpectFailure(r, 1, c.args);
+        EXPECT_TRUE(r.err.contains(c.said)) << c.args.join(u' ').toStdString() << "\n" << r.err.toStdString();
+    }
+    const QStringList stray = L({"profile", "rename", "Game", "Stray"});
+    ExpectFailure(Run(stray), 1, stray);
+    EXPECT_EQ(Snapshot(), before);
+
+    // The last profile is the current one, which the menu never deletes.
+    WriteFile(File("profile_manage.ini"),
+              "[PROILE_COUNT]\n1=1\n[PROILE_LIST]\n1=Game\n[CURRENT_PROFILE]\n1=Game\n");
+    const QStringList last = L({"profile", "delete", "Game"});
+    ExpectFailure(Run(last), 1, last);
+    EXPECT_TRUE(QFile::exists(File("Profiles/Game.ini")));
+
+    // Without a management file there is no list to change.
+    QFile::remove(File("profile_manage.ini"));
+    for (const QStringList& args : {L({"profile", "new", "X"}), L({"profile", "delete", "Game"})})
+        ExpectFailure(Run(args), 1, args);
+    EXPECT_FALSE(QFile::exists(File("profile_manage.ini")));
+}
+
+TEST_F(Q5ctlKeeping, MacroListRenameAndDeleteCarryTheButtonsAlong)
+{
+    EXPECT_EQ(Run(L({"macro", "list"})).out, "Burst\nIdle\n");
+
+    Expect(L({"macro", "rename", "Burst", "Spray"}), "3 button(s) now carry the new name");
+    EXPECT_EQ(Run(L({"macro", "list"})).out, "Spray\nIdle\n");
+    EXPECT_FALSE(QFile::exists(File("Macros/Burst.mco")));
+    EXPECT_TRUE(QFile::exists(File("Macros/Spray.mco")));
+    for (const auto& [profile, group, button] :
+         {std::tuple{"Game", 0, 3}, std::tuple{"Game", 0, 4}, std::tuple{"Default", 4, 9}}) {
+        const ButtonAssignment& b = Load(profile).groups[group].buttons[button];
+        EXPECT_EQ(FixedTextToString(b.MacroName), S("Spray")) << profile << button;
+        EXPECT_EQ(b.ButtonFunc, FUNC_MACRO);
+        // The events compiled from the file: press A, release A.
+        EXPECT_EQ(b.KeyNumber, 4) << profile << button;
+    }
+
+    // In use: refused without --force, and nothing changes.
+    const auto before = Snapshot();
+    const QStringList unforced = L({"macro", "delete", "Spray"});
+    const Result refused = Run(unforced);
+    ExpectFailure(refused, 1, unforced);
+    EXPECT_TRUE(refused.err.contains("used by 3 button(s)")) << refused.err.toStdString();
+    EXPECT_EQ(Snapshot(), before);
+
+    Expect(L({"macro", "delete", "Spray", "--force"}), "3 button(s) went back to their factory functions");
+    EXPECT_FALSE(QFile::exists(File("Macros/Spray.mco")));
+    const SettingsRecord game = Load("Game");
+    EXPECT_EQ(game.groups[0].buttons[3].ButtonFunc, kDefaultButtonFunc[3]);
+    EXPECT_EQ(game.groups[0].buttons[4].ButtonFunc, kDefaultButtonFunc[4]);
+    EXPECT_EQ(FixedTextToString(game.groups[0].buttons[3].MacroName), QString());
+    EXPECT_EQ(Load("Default").groups[4].buttons[9].ButtonFunc, kDefaultButtonFunc[9]);
+
+    // A macro no button uses goes without --force.
+    const Result idle = Expect(L({"macro", "delete", "Idle"}), "deleted macro 'Idle'");
+    EXPECT_FALSE(idle.out.contains("button"));
+    EXPECT_EQ(Run(L({"macro", "list"})).out, "");
+}
+
+TEST_F(Q5ctlKeeping, MacroChangesThatTheEditorRefusesChangeNothing)
+{
+    WriteFile(File("Macros/Stray.mco"), MacroText({{1, kA}}));
+    struct Case
+    {
+        QStringList args;
+        const char* said;
+    };
+    const std::vector<Case> cases = {
+        {L({"macro", "rename", "Burst", "../Out"}), "cannot be a macro name"},
+        {L({"macro", "rename", "Burst", "Idle"}), "there is a macro 'Idle' already"},
+        {L({"macro", "rename", "Burst", "Stray"}), "exists already"},
+        {L({"macro", "rename", "Nobody", "X"}), "there is no macro 'Nobody'"},
+        {L({"macro", "rename", "Burst", "Burst"}), "nothing to do"},
+        {L({"macro", "delete", "../Macros/Burst"}), "cannot be a macro name"},
+        {L({"macro", "delete", "Nobody", "--force"}), "there is no macro 'Nobody'"},
+        {L({"macro", "delete", "Burst"}), "--force"},
+    };
+    const auto before = Snapshot();
+    for (const Case& c : cases) {
+        const Result r = Run(c.args);
+        ExpectFailure(r, 1, c.args);
+        EXPECT_TRUE(r.err.contains(c.said)) << c.args.join(u' ').toStdString() << "\n" << r.err.toStdString();
+    }
+    EXPECT_EQ(Snapshot(), before);
+
+    QFile::remove(File("macro_manage.ini"));
+    for (const QStringList& args : {L({"macro", "list"}), L({"macro", "rename", "Burst", "X"})})
+        ExpectFailure(Run(args), 1, args);
+}
+
+TEST_F(Q5ctlKeeping, AReadOnlyDataFolderIsToldAndLosesNothing)
+{
+    const auto before = Snapshot();
+    ReadOnlyFolder readOnly(m_data.root());
+    if (!readOnly.active())
+        GTEST_SKIP() << "no read-only bind mount here";
+    const std::vector<QStringList> cases = {
+        L({"profile", "new", "Night"}),
+        L({"profile", "copy", "Game", "Copy"}),
+        L({"profile", "rename", "Game", "Arena"}),
+        L({"profile", "delete", "Game"}),
+        L({"macro", "rename", "Burst", "Spray"}),
+        L({"macro", "delete", "Idle"}),
+        L({"macro", "delete", "Burst", "--force"}),
+    };
+    for (const QStringList& args : cases) {
+        const Result r = Run(args);
+        ExpectFailure(r, 1, args);
+        EXPECT_TRUE(r.err.contains("could not be written")) << args.join(u' ').toStdString() << "\n"
+                                                            << r.err.toStdString();
+    }
+    EXPECT_EQ(Snapshot(), before);
+}

@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -67,6 +69,43 @@ TEST_F(Q5ctlBus, GroupAndCloseReachTheMainWindow)
     ASSERT_TRUE(test::WaitFor([&] { return window.received.size() == 2; }));
     EXPECT_EQ(window.received[0], (test::ReceivedMessage{bus::kSwitchGroup, 3, 0}));
     EXPECT_EQ(window.received[1], (test::ReceivedMessage{bus::kCloseAsCancel, 0, 0}));
+}
+
+// The running program keeps the lists in memory and writes them whole: what
+// q5ctl changed beside it would be lost at its next change.
+TEST_F(Q5ctlBus, ListChangesWaitUntilTheConfigurationProgramIsClosed)
+{
+    QTemporaryDir data;
+    const QByteArray manage =
+        "[PROILE_COUNT]\n1=2\n[PROILE_LIST]\n1=Default\n2=Game\n[CURRENT_PROFILE]\n1=Default\n";
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(data.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    write(S("profile_manage.ini"), manage);
+    write(S("macro_manage.ini"), "[MACRO_COUNT]\n1=1\n[MACRO_LIST]\n1=Burst\n");
+    ASSERT_TRUE(QDir(data.path()).mkpath(S("Profiles")));
+    ASSERT_TRUE(QDir(data.path()).mkpath(S("Macros")));
+
+    test::MessageRecorder window;
+    q5::platform::BusEndpoint endpoint(bus::MainWindowTitle(), &window);
+    ASSERT_TRUE(endpoint.isPublished());
+    for (const QStringList& args :
+         {QStringList{S("profile"), S("new"), S("Night")}, QStringList{S("profile"), S("delete"), S("Game")},
+          QStringList{S("profile"), S("rename"), S("Game"), S("Arena")},
+          QStringList{S("profile"), S("copy"), S("Game"), S("Copy")},
+          QStringList{S("macro"), S("rename"), S("Burst"), S("Spray")},
+          QStringList{S("macro"), S("delete"), S("Burst"), S("--force")}}) {
+        QString err;
+        EXPECT_EQ(Run(QStringList{S("--data"), data.path()} + args, nullptr, &err), 1)
+            << args.join(u' ').toStdString();
+        EXPECT_TRUE(err.contains(S("the configuration program is running"))) << err.toStdString();
+    }
+    QFile f(data.filePath(S("profile_manage.ini")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), manage);
+    EXPECT_TRUE(window.received.empty());
 }
 
 TEST_F(Q5ctlBus, AFullQueueIsBusyNotAbsent)

@@ -13,6 +13,10 @@
 // Shared pieces of q5ctl: what one call of the program asked for, the output
 // and error helpers, and one function per command.
 
+namespace q5 {
+struct SettingsRecord;
+}
+
 namespace q5::cli {
 
 inline constexpr int kExitOk = 0;
@@ -67,6 +71,13 @@ std::optional<QString> SourceFile(const Invocation& call, NamedFile kind);
 // False after a message when `name` cannot be a file name of its kind.
 bool CheckSafeName(const QString& name, NamedFile kind);
 
+// True when no configuration program runs; else false after a message. The
+// commands that change the profile or macro list, or profiles, need it.
+bool CheckProgramClosed();
+
+// The readable form of a profile for `profile show`.
+QString ProfileTable(const SettingsRecord& record);
+
 // The application object the waiting commands need, made on first use.
 QCoreApplication& Application();
 
@@ -90,9 +101,16 @@ int ProfileUse(const Invocation& call);
 int ProfileLink(const Invocation& call);
 int ProfileUnlink(const Invocation& call);
 int ProfileLinks(const Invocation& call);
+int ProfileNew(const Invocation& call);
+int ProfileCopy(const Invocation& call);
+int ProfileRename(const Invocation& call);
+int ProfileDelete(const Invocation& call);
 
 int MacroShow(const Invocation& call);
 int MacroCompile(const Invocation& call);
+int MacroList(const Invocation& call);
+int MacroRename(const Invocation& call);
+int MacroDelete(const Invocation& call);
 
 int KeyLookup(const Invocation& call);
 int GroupSwitch(const Invocation& call);

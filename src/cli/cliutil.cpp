@@ -1,5 +1,7 @@
 #include "cli/cli.h"
 
+#include "platform/busaddresses.h"
+#include "platform/windowbus.h"
 #include "public/inidocument.h"
 
 #include <QFileInfo>
@@ -113,6 +115,19 @@ std::optional<QString> SourceFile(const Invocation& call, NamedFile kind)
     if (!CheckFileReadable(path))
         return std::nullopt;
     return path;
+}
+
+bool CheckProgramClosed()
+{
+    // The configuration program keeps the profile list, the macro list and
+    // the profile in use in memory and writes them whole: a change made
+    // beside it would be undone by its next change, and no message asks it
+    // to read them again.
+    if (!platform::WindowBus::Find(platform::bus::MainWindowTitle()))
+        return true;
+    Fail(QStringLiteral("the configuration program is running and keeps its own copy of the lists and of the "
+                        "profile in use; close it first, or make the change in its window"));
+    return false;
 }
 
 } // namespace q5::cli

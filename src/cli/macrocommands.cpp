@@ -2,56 +2,23 @@
 
 #include "macros/keytables.h"
 #include "macros/macrocompile.h"
+#include "macros/macrolist.h"
 #include "macros/macromodel.h"
+#include "macros/macrorows.h"
+#include "macros/macrousers.h"
 #include "public/inifile.h"
 #include "public/settingsrecord.h"
-
-#include <QList>
 
 #include <cstring>
 
 namespace q5::cli {
 namespace {
 
-// One line of `macro show`: a key event as the macro editor lists it.
-struct EventRow
-{
-    QString name;
-    bool press;
-    QList<int> pauses; // more than one only in a hand-made file
-};
-
-bool IsMouseButton(std::uint8_t code)
-{
-    return code == kKeyMouseLeft || code == kKeyMouseRight || code == kKeyMouseMiddle;
-}
-
 QString KeyLabel(std::uint8_t keyNumber)
 {
     const QString name = KeyNameOf(keyNumber);
     // The editor would show an empty row; the number says more.
     return name.isEmpty() ? HexByte(keyNumber) : name;
-}
-
-QList<EventRow> EventRows(const MacroEntry (&entries)[kMacroEntries])
-{
-    QList<EventRow> rows;
-    for (const MacroEntry& entry : entries) {
-        if (entry.code == 0)
-            break;
-        if (entry.code == kKeyDelay) {
-            // A pause before the first event has no row to belong to; the
-            // compiled button drops it as well.
-            if (!rows.isEmpty())
-                rows.back().pauses.append(DelayMilliseconds(entry.param));
-        } else if (IsMouseButton(entry.code)) {
-            if (entry.param <= 1)
-                rows.append({KeyLabel(entry.code), entry.param == 1, {}});
-        } else {
-            rows.append({KeyLabel(entry.code), (entry.param & 1) != 0, {}});
-        }
-    }
-    return rows;
 }
 
 // The program itself opens a macro without a valid block as an empty one; here
@@ -81,14 +48,19 @@ std::optional<QString> ReadMacroFile(const Invocation& call, MacroEntry (&entrie
 
 int MacroShow(const Invocation& call)
 {
-    MacroEntry entries[kMacroEntries] = {};
-    if (!ReadMacroFile(call, entries))
+    MacroBuffer buffer{};
+    if (!ReadMacroFile(call, buffer.entries))
         return kExitFailed;
+    // The rows the editor opens with, so a pause or event it would drop is
+    // not shown here either.
+    MacroRows rows(buffer);
+    rows.BuildRows();
     QString text;
-    for (const EventRow& row : EventRows(entries)) {
-        text += row.name + (row.press ? QStringLiteral("\tpress") : QStringLiteral("\trelease"));
-        for (const int ms : row.pauses)
-            text += u'\t' + QString::number(ms);
+    for (const MacroRow& row : rows.rows()) {
+        text += KeyLabel(row.event.code) +
+                (row.arrow == RowArrow::Press ? QStringLiteral("\tpress") : QStringLiteral("\trelease"));
+        if (row.hasDelay())
+            text += u'\t' + QString::number(DelayMilliseconds(row.delay.param));
         text += u'\n';
     }
     PrintOut(text);
@@ -150,6 +122,147 @@ int VkLookup(const Invocation& call)
                       key != 0 ? HexByte(key) : QStringLiteral("none"), HexByte(vk),
                       hid ? HexByte(*hid) : QStringLiteral("none")));
     return kExitOk;
+}
+
+namespace {
+
+// macro_manage.ini, refused with a message when it is not there: an empty
+// answer would look like a data folder without macros.
+bool CheckMacroManage(const DataFolder& folder)
+{
+    return CheckFileReadable(folder.macroManagePath());
+}
+
+// The position of `name` in the list; a message when it is not listed.
+std::optional<int> ListedMacro(const MacroNameList& names, const QString& name)
+{
+    if (!IsSafeFileName(name)) {
+        CheckSafeName(name, NamedFile::Macro);
+        return std::nullopt;
+    }
+    const int index = int(names.indexOf(name));
+    if (index < 0) {
+        Fail(QStringLiteral("there is no macro '%1' (see 'q5ctl macro list')").arg(name));
+        return std::nullopt;
+    }
+    return index;
+}
+
+// The message for what the list operation refused; 0 when it was done.
+int MacroRefused(MacroListResult result, const DataFolder& folder, const QString& name)
+{
+    switch (result) {
+    case MacroListResult::Done:
+        return kExitOk;
+    case MacroListResult::Unchanged:
+        return Fail(QStringLiteral("nothing to do: the macro is called '%1' already").arg(name));
+    case MacroListResult::NameListed:
+        return Fail(QStringLiteral("there is a macro '%1' already; nothing changed").arg(name));
+    case MacroListResult::BadName:
+        CheckSafeName(name, NamedFile::Macro);
+        return kExitFailed;
+    case MacroListResult::FileExists:
+        return Fail(
+            QStringLiteral("%1 exists already though no macro of that name is listed; nothing changed")
+                .arg(*folder.macroPath(name)));
+    case MacroListResult::SourceUnusable:
+    case MacroListResult::NotWritten:
+        return Fail(QStringLiteral("%1 or a file of %2 could not be written; nothing changed")
+                        .arg(folder.macroManagePath(), folder.macrosDir()));
+    case MacroListResult::FileLeftBehind:
+        return kExitOk; // told by the caller, after what was done
+    }
+    return kExitFailed;
+}
+
+// What happened to the buttons that carried the macro, and the profiles
+// that could not take the change.
+QString ButtonsTold(const StoredMacroUsers& users, const QString& what)
+{
+    QString text;
+    if (users.buttons > 0)
+        text =
+            QStringLiteral("; %1 button(s) %2; the mouse takes them at 'q5ctl profile use' or the next Apply")
+                .arg(users.buttons)
+                .arg(what);
+    return text;
+}
+
+int ProfilesNotWritten(const StoredMacroUsers& users)
+{
+    if (users.notWritten.isEmpty())
+        return kExitOk;
+    return Fail(
+        QStringLiteral("these profiles could not be written and keep the old macro on their buttons: %1")
+            .arg(users.notWritten.join(QStringLiteral(", "))));
+}
+
+} // namespace
+
+int MacroList(const Invocation& call)
+{
+    if (!CheckMacroManage(call.folder))
+        return kExitFailed;
+    MacroNameList names;
+    LoadMacroNames(names, call.folder);
+    QString text;
+    for (const QString& name : names)
+        text += name + u'\n';
+    PrintOut(text);
+    return kExitOk;
+}
+
+int MacroRename(const Invocation& call)
+{
+    const QString& from = call.args[0];
+    const QString& to = call.args[1];
+    if (!CheckSafeName(to, NamedFile::Macro) || !CheckMacroManage(call.folder) || !CheckProgramClosed())
+        return kExitFailed;
+    MacroNameList names;
+    LoadMacroNames(names, call.folder);
+    const std::optional<int> index = ListedMacro(names, from);
+    if (!index)
+        return kExitFailed;
+    const MacroListResult result = RenameMacro(names, call.folder, *index, to);
+    if (const int status = MacroRefused(result, call.folder, to))
+        return status;
+    // As the settings panel does: the buttons that carry the macro take its
+    // new name, in every profile.
+    const StoredMacroUsers users = UpdateStoredMacroUsers(call.folder, from, to, QString());
+    PrintOut(QStringLiteral("renamed macro '%1' to '%2'%3\n")
+                 .arg(from, to, ButtonsTold(users, QStringLiteral("now carry the new name"))));
+    return ProfilesNotWritten(users);
+}
+
+int MacroDelete(const Invocation& call)
+{
+    const QString& name = call.args[0];
+    if (!CheckMacroManage(call.folder))
+        return kExitFailed;
+    MacroNameList names;
+    LoadMacroNames(names, call.folder);
+    const std::optional<int> index = ListedMacro(names, name);
+    if (!index || !CheckProgramClosed())
+        return kExitFailed;
+    // Buttons that use the macro would go on sending events nobody can see or
+    // edit any more: as in the settings panel, that takes a second yes.
+    const int users = CountStoredMacroUsers(call.folder, name, QString()).buttons;
+    if (users > 0 && !call.force)
+        return Fail(QStringLiteral("macro '%1' is used by %2 button(s); --force deletes it and puts those "
+                                   "buttons back to their factory functions; nothing changed")
+                        .arg(name)
+                        .arg(users));
+    const MacroListResult result = DeleteMacro(names, call.folder, *index);
+    if (const int status = MacroRefused(result, call.folder, name))
+        return status;
+    StoredMacroUsers reset;
+    if (users > 0)
+        reset = UpdateStoredMacroUsers(call.folder, name, QString(), QString());
+    PrintOut(QStringLiteral("deleted macro '%1'%2\n")
+                 .arg(name, ButtonsTold(reset, QStringLiteral("went back to their factory functions"))));
+    if (result == MacroListResult::FileLeftBehind)
+        Fail(QStringLiteral("note: its file %1 could not be removed").arg(*call.folder.macroPath(name)));
+    return ProfilesNotWritten(reset);
 }
 
 } // namespace q5::cli

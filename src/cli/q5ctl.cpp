@@ -49,10 +49,12 @@ const Command kCommands[] = {
     {u"ini set-struct", u"FILE SECTION KEY HEX",
      u"Write bytes given as hex digits as a block with its checksum.", 4, 4, 0, IniSetStruct},
     {u"profile show", u"(NAME | --file PATH) [--raw]",
-     u"Print a profile as it is saved; bad values corrected unless --raw.", 0, 1, kFileOption | kRawOption,
-     ProfileShow},
+     u"Print a profile as a table per group: each button's function and key, macro or program,\n"
+     u"      the DPI stages and the LED, values out of range corrected as the program loads them.\n"
+     u"      --raw prints the file as it is.", 0, 1, kFileOption | kRawOption, ProfileShow},
     {u"profile list", u"",
-     u"Print the names of the profiles, one per line.", 0, 0, 0, ProfileList},
+     u"Print the names of the profiles, one per line, as the profile menu lists them.", 0, 0, 0,
+     ProfileList},
     {u"profile current", u"",
      u"Print the name of the current profile.", 0, 0, 0, ProfileCurrent},
     {u"profile use", u"NAME [--force]",
@@ -60,6 +62,14 @@ const Command kCommands[] = {
      u"      taken it over (exit 1 when it does not answer within 2 seconds). Refused while the\n"
      u"      configuration program holds unsaved changes or cannot be asked, unless --force.",
      1, 1, kForceOption, ProfileUse},
+    {u"profile new", u"NAME",
+     u"Make a profile with the factory settings and make it current.", 1, 1, 0, ProfileNew},
+    {u"profile copy", u"FROM TO",
+     u"Save a copy of profile FROM as TO; the current profile stays.", 2, 2, 0, ProfileCopy},
+    {u"profile rename", u"FROM TO",
+     u"Rename a profile (not the current one); its linked programs go with it.", 2, 2, 0, ProfileRename},
+    {u"profile delete", u"NAME",
+     u"Delete a profile and its file (not the current one).", 1, 1, 0, ProfileDelete},
     {u"profile link", u"NAME RULE",
      u"Link a program to a profile: its windows in front make the profile current. RULE is the\n"
      u"      program's full path, exe:GAME.exe (a Windows game under Wine or Proton), steam:APPID\n"
@@ -86,7 +96,16 @@ const Command kCommands[] = {
      u"Print what the device host applied, what it could not and why, and what access is missing.", 0, 0,
      0, DeviceStatus},
     {u"macro show", u"(NAME | --file PATH)",
-     u"Print the events: key, press or release, pause in ms (tab-separated).", 0, 1, kFileOption, MacroShow},
+     u"Print the events as the macro editor lists them: key, press or release, pause in ms\n"
+     u"      (tab-separated).", 0, 1, kFileOption, MacroShow},
+    {u"macro list", u"",
+     u"Print the names of the macros, one per line.", 0, 0, 0, MacroList},
+    {u"macro rename", u"FROM TO",
+     u"Rename a macro; the buttons that carry it, in every profile, take the new name.", 2, 2, 0,
+     MacroRename},
+    {u"macro delete", u"NAME [--force]",
+     u"Delete a macro. One that buttons use needs --force, and puts those buttons back to their\n"
+     u"      factory functions.", 1, 1, kForceOption, MacroDelete},
     {u"macro compile", u"(NAME | --file PATH)",
      u"Print the button fields the macro compiles into.", 0, 1, kFileOption, MacroCompile},
     {u"key", u"NUMBER",
@@ -130,6 +149,8 @@ QString HelpText()
         help += QStringLiteral("  %1\n      %2\n").arg(Synopsis(c), Text(c.summary));
     help += QStringLiteral("\n"
                            "NAME is a profile in Profiles/ or a macro in Macros/ of the data folder.\n"
+                           "The commands that change profiles or macros refuse while the configuration\n"
+                           "program runs: it keeps its own copy of the lists.\n"
                            "Numbers are decimal or hex with 0x; NUMBER and CODE are 0..255.\n"
                            "listen and hook end after --count N messages (exit 1 when --timeout S\n"
                            "seconds pass first), after S seconds, or when interrupted.\n"

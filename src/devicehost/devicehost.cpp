@@ -2,8 +2,8 @@
 
 #include "platform/windowbus.h"
 #include "public/atomicfile.h"
+#include "public/datafiles.h"
 #include "public/devicestate.h"
-#include "public/inifile.h"
 #include "public/profilefile.h"
 #include "public/profilemanage.h"
 #include "public/settingsrecord.h"
@@ -50,8 +50,7 @@ void DeviceHost::Stop()
     // left empty, as the real host leaves it, which every reader takes as
     // unknown rather than as unplugged.
     if (QFileInfo::exists(m_folder.profileManagePath()))
-        CIniFile(m_folder.profileManagePath())
-            .WriteString(QStringLiteral("MOUSE_PLUG_IN"), QStringLiteral("1"), QString());
+        datafiles::WritePlugState(m_folder, std::nullopt);
     m_endpoint.reset();
     qCInfo(lcHost) << "stopped";
 }
@@ -68,9 +67,8 @@ void DeviceHost::WritePlugState()
     }
     m_plugRetry.stop();
     const int value = m_options.unplugged ? 0 : 1;
-    if (!CIniFile(m_folder.profileManagePath())
-             .WriteInt(QStringLiteral("MOUSE_PLUG_IN"), QStringLiteral("1"), value))
-        qCWarning(lcHost) << "could not write MOUSE_PLUG_IN to" << m_folder.profileManagePath();
+    if (!datafiles::WritePlugState(m_folder, value))
+        qCWarning(lcHost) << "could not write the plug state to" << m_folder.profileManagePath();
 }
 
 bool DeviceHost::event(QEvent* e)

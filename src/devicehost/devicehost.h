@@ -16,7 +16,7 @@ namespace q5 {
 
 struct SettingsRecord;
 
-// A stand-in for the program that owns the mouse. It keeps "MOUSE_PLUG_IN"
+// A stand-in for the program that owns the mouse. It keeps the plug state
 // of the management file, and when asked to take the current profile over it
 // writes what it would program into device-state.ini and answers the loading
 // window. A current profile name that cannot be a file name is logged and

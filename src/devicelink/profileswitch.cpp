@@ -2,7 +2,7 @@
 
 #include "platform/busaddresses.h"
 #include "platform/windowbus.h"
-#include "public/inifile.h"
+#include "public/datafiles.h"
 #include "public/profilemanage.h"
 
 #include <QLoggingCategory>
@@ -25,22 +25,19 @@ ProfileSwitch ProfileSwitch::MakeCurrent(const DataFolder& folder, const QString
         return result;
     }
     const QString before = CurrentProfileName(folder);
-    CIniFile manage(folder.profileManagePath());
-    const QString section = QStringLiteral("CURRENT_PROFILE");
-    const QString key = QStringLiteral("1");
-    if (!manage.WriteString(section, key, name)) {
+    if (!datafiles::WriteCurrentProfile(folder, name)) {
         qCWarning(lcProfileSwitch) << "the current profile could not be set to" << name;
         result.outcome = Outcome::NotWritten;
         return result;
     }
     namespace bus = platform::bus;
-    // The program reads CURRENT_PROFILE when the message arrives, so it is
+    // The program reads the current profile when the message arrives, so it is
     // written first, and taken back when the message cannot be delivered.
     const auto told = platform::WindowBus::TryPost(bus::MainWindowTitle(), bus::kProfileSelected, 0, 0);
     if (told == platform::WindowBus::PostResult::Busy ||
         (told == platform::WindowBus::PostResult::Failed &&
          platform::WindowBus::Find(bus::MainWindowTitle()))) {
-        if (!manage.WriteString(section, key, before))
+        if (!datafiles::WriteCurrentProfile(folder, before))
             qCWarning(lcProfileSwitch) << "the current profile could not be set back to" << before;
         qCWarning(lcProfileSwitch) << "the configuration program takes no messages; profile" << name
                                    << "is not made current";

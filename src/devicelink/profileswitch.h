@@ -8,7 +8,7 @@ namespace q5 {
 
 // Making a profile current from outside the configuration program (the tray
 // program following the program in front, q5ctl): the same three steps as a
-// choice in the profile menu followed by Apply. CURRENT_PROFILE names it, a
+// choice in the profile menu followed by Apply. The management file names it, a
 // running configuration program loads it (kProfileSelected) and the device
 // host is asked to take it over (kApplyRequest). Qt Core only.
 //

@@ -1,6 +1,7 @@
 #include "macros/macromodel.h"
 
 #include "macros/keytables.h"
+#include "public/datafiles.h"
 #include "public/datafolder.h"
 #include "public/inifile.h"
 
@@ -13,14 +14,6 @@ namespace {
 
 const QString kSetting = QStringLiteral("Setting");
 const QString kBlockKey = QStringLiteral("MacroSetting_0");
-const QString kCountSection = QStringLiteral("MACRO_COUNT");
-const QString kListSection = QStringLiteral("MACRO_LIST");
-const QString kCountKey = QStringLiteral("1");
-
-// A hand-edited management file may claim any count. The list is read up to
-// that count (missing names read as empty), but not so far that a silly
-// number could exhaust memory.
-constexpr int kMaxMacroNames = 10000;
 
 // entryCount comes from the editor and from files; never let it index past
 // the entries.
@@ -89,12 +82,9 @@ int RecoverEntryCount(const MacroBuffer& buffer)
 
 void LoadMacroNames(MacroNameList& names, const DataFolder& folder)
 {
-    names.clear();
-    const CIniFile file(folder.macroManagePath());
-    const IniDocument& doc = file.Snapshot();
-    const int count = std::min(doc.GetInt(kCountSection, kCountKey, -1), kMaxMacroNames);
-    for (int i = 1; i <= count; ++i)
-        names.append(doc.GetString(kListSection, QString::number(i), QString()));
+    // A hand-edited file may claim any count: names missing up to it read
+    // as empty.
+    names = datafiles::ReadNames(CIniFile(folder.macroManagePath()).Snapshot(), datafiles::kMacros);
 }
 
 bool SaveMacroNames(const MacroNameList& names, const DataFolder& folder)
@@ -102,15 +92,8 @@ bool SaveMacroNames(const MacroNameList& names, const DataFolder& folder)
     CIniFile file(folder.macroManagePath());
     // All or nothing: a name the file cannot hold abandons the whole batch, so
     // the file never pairs the new count with a stale name under some key.
-    return file.Edit([&names](IniDocument& doc) {
-        if (!doc.WriteInt(kCountSection, kCountKey, static_cast<int>(names.size())))
-            return false;
-        for (qsizetype i = 0; i < names.size(); ++i) {
-            if (!doc.WriteString(kListSection, QString::number(i + 1), names[i]))
-                return false;
-        }
-        return true;
-    });
+    return file.Edit(
+        [&names](IniDocument& doc) { return datafiles::WriteNames(doc, datafiles::kMacros, names); });
 }
 
 MacroSaveResult SaveMacroFile(MacroNameList& names, const MacroBuffer& buffer, MacroProperties& properties,

@@ -3,6 +3,7 @@
 #include "dialogs/warningdlg.h"
 #include "keycapture/keycapture.h"
 #include "macros/macrocompile.h"
+#include "macros/macromodel.h"
 #include "mainwindow/bmpmenu.h"
 #include "mainwindow/functionmenus.h"
 #include "platform/services.h"
@@ -263,9 +264,9 @@ void CFunctionCatalogue::AssignMacroFromList(int listPosition)
     const int button = m_macroWaitButton;
     if (button < 0 || button >= kButtonCount)
         return;
-    const QString name =
-        CIniFile(m_data.macroManagePath())
-            .GetString(QStringLiteral("MACRO_LIST"), QString::number(listPosition + 1), QString());
+    MacroNameList names;
+    LoadMacroNames(names, m_data);
+    const QString name = names.value(listPosition);
     if (name.isEmpty()) {
         // The list on screen and the list file disagree: it changed beneath us.
         qCWarning(lcCatalogue) << "no macro at list position" << listPosition << "; button" << button + 1

@@ -4,10 +4,10 @@
 #include "platform/busaddresses.h"
 #include "platform/windowbus.h"
 #include "public/atomicfile.h"
+#include "public/datafiles.h"
 #include "public/dpiresolution.h"
 #include "public/fixedtext.h"
 #include "public/hostsettings.h"
-#include "public/inifile.h"
 #include "public/profilemanage.h"
 
 #include <QDir>
@@ -28,9 +28,6 @@ Q_LOGGING_CATEGORY(lcMouseHost, "q5.mousehost", QtInfoMsg)
 namespace q5::mousehost {
 
 namespace {
-
-const QString kPlugSection = QStringLiteral("MOUSE_PLUG_IN");
-const QString kOne = QStringLiteral("1");
 
 // The udev hardware database's resolution of the mouse at `node`, when a udev
 // daemon has recorded one: "MOUSE_DPI=*800@125 1600@125" gives 800, the
@@ -139,7 +136,7 @@ void MouseHost::Stop()
     m_virtual.Destroy();
     // Unknown, not unplugged: an empty value reads as a missing key.
     if (QFileInfo::exists(m_folder.profileManagePath()))
-        CIniFile(m_folder.profileManagePath()).WriteString(kPlugSection, kOne, QString());
+        datafiles::WritePlugState(m_folder, std::nullopt);
     m_endpoint.reset();
     qCInfo(lcMouseHost) << "stopped; every mouse given back";
 }
@@ -370,10 +367,10 @@ void MouseHost::WritePlugState()
     const int value = m_taken.empty() ? 0 : 1;
     if (value == m_plugWritten && IsMousePlugged(m_folder) == value)
         return;
-    if (CIniFile(m_folder.profileManagePath()).WriteInt(kPlugSection, kOne, value))
+    if (datafiles::WritePlugState(m_folder, value))
         m_plugWritten = value;
     else
-        qCWarning(lcMouseHost) << "could not write MOUSE_PLUG_IN to" << m_folder.profileManagePath();
+        qCWarning(lcMouseHost) << "could not write the plug state to" << m_folder.profileManagePath();
 }
 
 bool MouseHost::event(QEvent* e)

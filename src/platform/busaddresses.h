@@ -52,7 +52,7 @@ inline constexpr std::uint32_t kSwitchGroup = 1249;
 // device host with wParam kAcknowledge: the answer arrived.
 inline constexpr std::uint32_t kDeviceDone = 2026;
 inline constexpr WParam kAcknowledge = 3;
-// To the main window: CURRENT_PROFILE names another profile now, load it.
+// To the main window: the management file names another current profile now, load it.
 // The profile menu posts it in-process, the tray program and q5ctl on the bus.
 inline constexpr std::uint32_t kProfileSelected = 13332;
 // The tray program or q5ctl to the main window: are there unsaved changes?

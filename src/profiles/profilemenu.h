@@ -4,7 +4,7 @@
 #include "platform/busaddresses.h"
 #include "platform/windowmessage.h"
 #include "platform/windowtimer.h"
-#include "profiles/profilestore.h"
+#include "public/profilestore.h"
 #include "skin/skinwindow.h"
 
 #include <QPoint>
@@ -25,7 +25,7 @@ class FileDialogs;
 
 // Posted by the profile menu to its owner once a profile has been made
 // current (chosen, created or imported): wParam its list index, lParam 0.
-// The owner loads the profile that CURRENT_PROFILE names.
+// The owner loads the current profile the management file names.
 inline constexpr std::uint32_t WM_PROFILE_SELECTED = platform::bus::kProfileSelected;
 
 // The drop-down under the main window's profile button: the stored profiles

@@ -16,36 +16,6 @@ namespace {
 
 const QString kSetting = QStringLiteral("Setting");
 
-struct IntKey
-{
-    const char16_t* name;
-    std::uint32_t SettingsGroup::*field;
-    int readDefault;
-};
-
-// Group keys in writing order; MappingName and DPIStageValue are handled
-// around them. The reader takes the same keys: its order does not matter
-// because a read has no side effects.
-const IntKey kGroupKeysBeforeName[] = {
-    {u"WheelScrollLines", &SettingsGroup::WheelScrollLines, -1},
-    {u"MouseSensitivity", &SettingsGroup::MouseSensitivity, -1},
-    {u"DoubleClickSpeed", &SettingsGroup::DoubleClickSpeed, -1},
-    {u"LiftDetectValue", &SettingsGroup::LiftDetectValue, -1},
-    {u"UniversalScrollEnabled", &SettingsGroup::UniversalScrollEnabled, -1},
-    {u"AccelerationEnabled", &SettingsGroup::AccelerationEnabled, -1},
-    {u"XYSensitivityEnabled", &SettingsGroup::XYSensitivityEnabled, -1},
-    {u"MouseSpeedX", &SettingsGroup::MouseSpeedX, -1},
-    {u"MouseSpeedY", &SettingsGroup::MouseSpeedY, -1},
-    {u"OFASensitivity", &SettingsGroup::OFASensitivity, -1},
-    {u"LedState", &SettingsGroup::LedState, -1},
-    {u"FlashState", &SettingsGroup::FlashState, -1},
-    {u"LedColor", &SettingsGroup::LedColor, 0},
-    {u"DPI", &SettingsGroup::DPI, -1},
-    {u"DPICurrentX", &SettingsGroup::DPICurrentX, -1},
-    {u"DPICurrentY", &SettingsGroup::DPICurrentY, -1},
-};
-const IntKey kDpiStageNum{u"DPIStageNum", &SettingsGroup::DPIStageNum, -1};
-
 QString Key(const char16_t* name)
 {
     return QString::fromUtf16(name);
@@ -70,14 +40,14 @@ struct GroupPlace
     bool withName;
 };
 
-void WriteUnsigned(IniDocument& doc, const QString& section, const IntKey& k, const SettingsGroup& g)
+void WriteUnsigned(IniDocument& doc, const QString& section, const GroupScalar& k, const SettingsGroup& g)
 {
-    doc.WriteInt(section, Key(k.name), static_cast<int>(g.*(k.field)));
+    doc.WriteInt(section, Key(k.key), static_cast<int>(g.*(k.field)));
 }
 
-void ReadUnsigned(const IniDocument& doc, const QString& section, const IntKey& k, SettingsGroup& g)
+void ReadUnsigned(const IniDocument& doc, const QString& section, const GroupScalar& k, SettingsGroup& g)
 {
-    g.*(k.field) = static_cast<std::uint32_t>(doc.GetInt(section, Key(k.name), k.readDefault));
+    g.*(k.field) = static_cast<std::uint32_t>(doc.GetInt(section, Key(k.key), k.readDefault));
 }
 
 std::uint8_t ReadByte(const IniDocument& doc, const QString& section, const QString& key)
@@ -87,11 +57,11 @@ std::uint8_t ReadByte(const IniDocument& doc, const QString& section, const QStr
 
 void WriteGroup(IniDocument& doc, const SettingsGroup& g, const GroupPlace& place)
 {
-    for (const IntKey& k : kGroupKeysBeforeName)
+    for (const GroupScalar& k : kGroupScalars) {
+        if (place.withName && k.field == &SettingsGroup::DPIStageNum)
+            doc.WriteString(place.section, QStringLiteral("MappingName"), FixedTextToString(g.MappingName));
         WriteUnsigned(doc, place.section, k, g);
-    if (place.withName)
-        doc.WriteString(place.section, QStringLiteral("MappingName"), FixedTextToString(g.MappingName));
-    WriteUnsigned(doc, place.section, kDpiStageNum, g);
+    }
     doc.WriteStruct(place.section, QStringLiteral("DPIStageValue"), g.DPIStageValue, sizeof(g.DPIStageValue));
     for (int n = 1; n <= kButtonCount; ++n) {
         const ButtonAssignment& b = g.buttons[n - 1];
@@ -108,9 +78,9 @@ void WriteGroup(IniDocument& doc, const SettingsGroup& g, const GroupPlace& plac
 
 void ReadGroup(const IniDocument& doc, SettingsGroup& g, const GroupPlace& place)
 {
-    for (const IntKey& k : kGroupKeysBeforeName)
+    // The order does not matter: a read has no side effects.
+    for (const GroupScalar& k : kGroupScalars)
         ReadUnsigned(doc, place.section, k, g);
-    ReadUnsigned(doc, place.section, kDpiStageNum, g);
     if (place.withName)
         StoreFixedText(g.MappingName, doc.GetString(place.section, QStringLiteral("MappingName"), QString()));
     // Cleared first, so a missing or damaged block leaves every stage
@@ -218,10 +188,10 @@ namespace {
 bool HoldsGroupKeys(const IniDocument& doc, const GroupPlace& place)
 {
     const auto has = [&](const QString& key) { return doc.HasKey(place.section, key); };
-    for (const IntKey& k : kGroupKeysBeforeName)
-        if (has(Key(k.name)))
+    for (const GroupScalar& k : kGroupScalars)
+        if (has(Key(k.key)))
             return true;
-    if (has(Key(kDpiStageNum.name)) || has(QStringLiteral("DPIStageValue")))
+    if (has(QStringLiteral("DPIStageValue")))
         return true;
     if (place.withName && has(QStringLiteral("MappingName")))
         return true;

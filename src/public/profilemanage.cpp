@@ -1,6 +1,7 @@
 #include "public/profilemanage.h"
 
 #include "public/atomicfile.h"
+#include "public/datafiles.h"
 #include "public/inifile.h"
 #include "public/profilefile.h"
 #include "public/settingsrecord.h"
@@ -16,8 +17,6 @@
 namespace q5 {
 
 namespace {
-
-const QString kOne = QStringLiteral("1");
 
 // Copies a factory file so that a crash half-way never leaves a partial
 // management file behind: the copy appears whole or not at all.
@@ -94,18 +93,15 @@ bool PrepareDataFolder(const DataFolders& folders)
 
 int IsMousePlugged(const DataFolder& folder)
 {
-    return CIniFile(folder.profileManagePath()).GetInt(QStringLiteral("MOUSE_PLUG_IN"), kOne, -1);
+    return datafiles::ReadPlugState(CIniFile(folder.profileManagePath()).Snapshot());
 }
 
 void GetProfileList(QStringList& names, const DataFolder& folder)
 {
     const CIniFile file(folder.profileManagePath());
-    const IniDocument& doc = file.Snapshot();
-    // The count comes from a file anyone can edit: read no further than the
-    // keys that can exist, so a silly count cannot exhaust memory.
-    const int count = std::min(doc.GetInt(QStringLiteral("PROILE_COUNT"), kOne, -1), 10000);
-    for (int i = 1; i <= count; ++i) {
-        const QString name = doc.GetString(QStringLiteral("PROILE_LIST"), QString::number(i), QString());
+    const QStringList listed = datafiles::ReadNames(file.Snapshot(), datafiles::kProfiles);
+    for (int i = 1; i <= listed.size(); ++i) {
+        const QString& name = listed[i - 1];
         if (!IsSafeFileName(name)) {
             qCWarning(lcProfiles) << "skipping profile entry" << i << "of" << folder.profileManagePath()
                                   << "- not a usable file name:" << name;
@@ -117,7 +113,7 @@ void GetProfileList(QStringList& names, const DataFolder& folder)
 
 QString CurrentProfileName(const DataFolder& folder)
 {
-    return CIniFile(folder.profileManagePath()).GetString(QStringLiteral("CURRENT_PROFILE"), kOne, QString());
+    return datafiles::ReadCurrentProfile(CIniFile(folder.profileManagePath()).Snapshot());
 }
 
 QString ListedCurrentProfile(const DataFolder& folder, const QStringList& names)
@@ -128,7 +124,7 @@ QString ListedCurrentProfile(const DataFolder& folder, const QStringList& names)
     const QString first = names.front();
     qCWarning(lcProfiles) << "the current profile" << name << "of" << folder.profileManagePath()
                           << "is not in the profile list; using" << first;
-    if (!CIniFile(folder.profileManagePath()).WriteString(QStringLiteral("CURRENT_PROFILE"), kOne, first))
+    if (!datafiles::WriteCurrentProfile(folder, first))
         qCWarning(lcProfiles) << "the current profile could not be set to" << first;
     return first;
 }

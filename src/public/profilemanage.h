@@ -30,7 +30,8 @@ DataFolders InitDataFolders(const QString& programFolder);
 // Returns whether the copy ran.
 bool PrepareDataFolder(const DataFolders& folders);
 
-// "MOUSE_PLUG_IN"; -1 when missing (which counts as connected).
+// The plug state the device host keeps; -1 when missing (which counts as
+// connected).
 int IsMousePlugged(const DataFolder& folder);
 inline bool MouseConnected(int plugged)
 {
@@ -41,9 +42,9 @@ inline bool MouseConnected(int plugged)
 // not a safe file name is skipped with a log line.
 void GetProfileList(QStringList& names, const DataFolder& folder);
 QString CurrentProfileName(const DataFolder& folder);
-// The current profile the main window loads: CURRENT_PROFILE when `names`
+// The current profile the main window loads: the stored one when `names`
 // (the profile list) holds it, else the first listed profile, which then
-// becomes CURRENT_PROFILE too, with a log line. A name set by hand that the
+// becomes the stored current profile too, with a log line. A name set by hand that the
 // list does not hold would otherwise load as the defaults, and Apply would
 // save a file no list names while the device host took another.
 QString ListedCurrentProfile(const DataFolder& folder, const QStringList& names);

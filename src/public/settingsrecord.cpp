@@ -1,35 +1,12 @@
 #include "public/settingsrecord.h"
 
 #include <cstring>
-#include <iterator>
 
 namespace q5 {
 
 namespace {
 
 constexpr std::uint32_t kNotRead = 0xFFFFFFFF;
-
-// The seventeen 32-bit fields of a group, DoubleClickSpeed to DPIStageNum.
-constexpr std::uint32_t SettingsGroup::*kGroupScalars[] = {
-    &SettingsGroup::DoubleClickSpeed,
-    &SettingsGroup::LiftDetectValue,
-    &SettingsGroup::WheelScrollLines,
-    &SettingsGroup::UniversalScrollEnabled,
-    &SettingsGroup::MouseSensitivity,
-    &SettingsGroup::AccelerationEnabled,
-    &SettingsGroup::XYSensitivityEnabled,
-    &SettingsGroup::OFASensitivity,
-    &SettingsGroup::MouseSpeedX,
-    &SettingsGroup::MouseSpeedY,
-    &SettingsGroup::LedState,
-    &SettingsGroup::FlashState,
-    &SettingsGroup::LedColor,
-    &SettingsGroup::DPI,
-    &SettingsGroup::DPICurrentX,
-    &SettingsGroup::DPICurrentY,
-    &SettingsGroup::DPIStageNum,
-};
-static_assert(std::size(kGroupScalars) == 17);
 
 void SetDefaultStages(SettingsGroup& group)
 {
@@ -51,8 +28,8 @@ int InitSettings(SettingsRecord& record)
     record.PollingRate = kNotRead;
     record.TrayEnabled = -1;
     for (SettingsGroup& g : record.groups) {
-        for (std::uint32_t SettingsGroup::*field : kGroupScalars)
-            g.*field = kNotRead;
+        for (const GroupScalar& scalar : kGroupScalars)
+            g.*(scalar.field) = kNotRead;
         for (int j = 0; j < kButtonCount; ++j) {
             ButtonAssignment& b = g.buttons[j];
             b.ButtonID = j + 1;

@@ -84,6 +84,43 @@ struct SettingsRecord
     SettingsGroup groups[kGroupCount];
 };
 
+// The 32-bit fields of a group, each with its key in the profile and mapping
+// files (the field's own name) and the value a reader gives a missing key, in
+// the order the files are written (MappingName goes right before
+// DPIStageNum). The record's operations and the files walk this one list, so
+// a field cannot be known to one and missing from the other.
+struct GroupScalar
+{
+    const char16_t* key;
+    std::uint32_t SettingsGroup::*field;
+    int readDefault;
+};
+inline constexpr GroupScalar kGroupScalars[] = {
+    {u"WheelScrollLines", &SettingsGroup::WheelScrollLines, -1},
+    {u"MouseSensitivity", &SettingsGroup::MouseSensitivity, -1},
+    {u"DoubleClickSpeed", &SettingsGroup::DoubleClickSpeed, -1},
+    {u"LiftDetectValue", &SettingsGroup::LiftDetectValue, -1},
+    {u"UniversalScrollEnabled", &SettingsGroup::UniversalScrollEnabled, -1},
+    {u"AccelerationEnabled", &SettingsGroup::AccelerationEnabled, -1},
+    {u"XYSensitivityEnabled", &SettingsGroup::XYSensitivityEnabled, -1},
+    {u"MouseSpeedX", &SettingsGroup::MouseSpeedX, -1},
+    {u"MouseSpeedY", &SettingsGroup::MouseSpeedY, -1},
+    {u"OFASensitivity", &SettingsGroup::OFASensitivity, -1},
+    {u"LedState", &SettingsGroup::LedState, -1},
+    {u"FlashState", &SettingsGroup::FlashState, -1},
+    {u"LedColor", &SettingsGroup::LedColor, 0},
+    {u"DPI", &SettingsGroup::DPI, -1},
+    {u"DPICurrentX", &SettingsGroup::DPICurrentX, -1},
+    {u"DPICurrentY", &SettingsGroup::DPICurrentY, -1},
+    {u"DPIStageNum", &SettingsGroup::DPIStageNum, -1},
+};
+// A field added to the group without a row here would be neither saved nor
+// marked unread: the sizes must add up.
+static_assert(sizeof(SettingsGroup) == sizeof(kGroupScalars) / sizeof(GroupScalar) * sizeof(std::uint32_t) +
+                                           sizeof(SettingsGroup::DPIStageValue) +
+                                           sizeof(SettingsGroup::buttons) +
+                                           sizeof(SettingsGroup::MappingName));
+
 static_assert(sizeof(DpiStage) == 12);
 static_assert(std::has_unique_object_representations_v<DpiStage>);
 static_assert(std::has_unique_object_representations_v<ButtonAssignment>);

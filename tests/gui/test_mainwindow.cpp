@@ -15,6 +15,7 @@
 #include "platform/platformtest.h"
 #include "platform/services.h"
 #include "platform/windowbus.h"
+#include "public/datafiles.h"
 #include "public/fixedtext.h"
 #include "public/inifile.h"
 #include "public/mousesettings.h"
@@ -289,8 +290,10 @@ TEST_F(MainWindowTest, AChoiceInTheMenuAssignsTheButton)
     EXPECT_EQ(Label(4)->GetCaption(), QStringLiteral("launch.sh"));
     EXPECT_EQ(Button(4).ButtonFunc, FUNC_RUN_PROGRAM);
 
-    CIniFile(m_data.file(QStringLiteral("macro_manage.ini")))
-        .WriteString(QStringLiteral("MACRO_LIST"), QStringLiteral("1"), QStringLiteral("Burst"));
+    // The panel's list position 0: the first of the names the list counts.
+    CIniFile(m_data.file(QStringLiteral("macro_manage.ini"))).Edit([](IniDocument& doc) {
+        return datafiles::WriteNames(doc, datafiles::kMacros, {QStringLiteral("Burst")});
+    });
     CIniFile(m_data.file(QStringLiteral("Macros/Burst.mco")))
         .WriteInt(QStringLiteral("Setting"), QStringLiteral("Count"), 0);
     PostChoice(5, FUNC_MACRO);

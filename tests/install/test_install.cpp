@@ -232,7 +232,8 @@ TEST_F(Installed, MenuEntryMetadataIconsAndManualPagesPassTheDesktopsTools)
         const char* expected;
     } completions[] = {
         {"q5ctl pro", "profile"},
-        {"q5ctl profile ", "show list current"},
+        {"q5ctl profile ", "show list current use new copy rename delete link unlink links"},
+        {"q5ctl macro ", "show compile list rename delete"},
         {"q5ctl ini get-", "get-int get-struct"},
         {"q5ctl --ver", "--version"},
     };

@@ -2,6 +2,7 @@
 
 #include "contactsheet.h"
 
+#include "public/datafiles.h"
 #include "public/inidocument.h"
 #include "public/profilefile.h"
 #include "public/settingsrecord.h"
@@ -11,14 +12,6 @@
 namespace skingen {
 
 namespace {
-
-QByteArray Ini(const char* comment, const std::vector<std::array<QString, 3>>& entries)
-{
-    q5::IniDocument doc = q5::IniDocument::Parse(QByteArray(comment));
-    for (const auto& [section, key, value] : entries)
-        doc.WriteString(section, key, value);
-    return doc.Serialize();
-}
 
 QByteArray FactoryProfile()
 {
@@ -49,15 +42,19 @@ std::map<QString, QByteArray> FactoryFiles()
 {
     std::map<QString, QByteArray> files;
     files[QStringLiteral("config.ini")] = FactoryProfile();
-    files[QStringLiteral("profile_manage.ini")] =
-        Ini("; The profiles a new user starts with. The device service keeps MOUSE_PLUG_IN up to date.\n",
-            {{QStringLiteral("PROILE_COUNT"), QStringLiteral("1"), QStringLiteral("1")},
-             {QStringLiteral("PROILE_LIST"), QStringLiteral("1"), QStringLiteral("Default")},
-             {QStringLiteral("CURRENT_PROFILE"), QStringLiteral("1"), QStringLiteral("Default")},
-             {QStringLiteral("MOUSE_PLUG_IN"), QStringLiteral("1"), QStringLiteral("1")}});
-    files[QStringLiteral("macro_manage.ini")] =
-        Ini("; The macros a new user starts with: none.\n",
-            {{QStringLiteral("MACRO_COUNT"), QStringLiteral("1"), QStringLiteral("0")}});
+    namespace df = q5::datafiles;
+    const QString defaultProfile = QStringLiteral("Default");
+    q5::IniDocument profiles = q5::IniDocument::Parse(QByteArrayLiteral(
+        "; The profiles a new user starts with. The device service keeps the plug state up to "
+        "date.\n"));
+    df::WriteNames(profiles, df::kProfiles, {defaultProfile});
+    profiles.WriteString(df::kCurrentProfile, df::kValueKey, defaultProfile);
+    profiles.WriteInt(df::kMousePlugIn, df::kValueKey, 1);
+    files[QStringLiteral("profile_manage.ini")] = profiles.Serialize();
+    q5::IniDocument macros =
+        q5::IniDocument::Parse(QByteArrayLiteral("; The macros a new user starts with: none.\n"));
+    df::WriteNames(macros, df::kMacros, {});
+    files[QStringLiteral("macro_manage.ini")] = macros.Serialize();
     files[QStringLiteral("macrolist.ini")] =
         QByteArrayLiteral("; Copied into the data folder on the first run and kept for older tools;\n"
                           "; the program lists its macros in macro_manage.ini.\n");

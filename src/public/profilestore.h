@@ -34,10 +34,10 @@ public:
     const QStringList& names() const { return m_names; }
     const DataFolder& data() const { return m_folders.data; }
 
-    // PROILE_COUNT "1" and PROILE_LIST "1".."n". Keys a longer list left
+    // The count and the names of the management file. Keys a longer list left
     // behind stay in the file.
     bool SaveProfileList();
-    // CURRENT_PROFILE "1".
+    // The current profile of the management file.
     bool SetCurrentProfile(const QString& name);
     QString CurrentProfile() const;
 

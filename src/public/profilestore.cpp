@@ -1,7 +1,8 @@
-#include "profiles/profilestore.h"
+#include "public/profilestore.h"
 
 #include "public/applinks.h"
 #include "public/atomicfile.h"
+#include "public/datafiles.h"
 #include "public/inifile.h"
 #include "public/profilefile.h"
 
@@ -13,15 +14,6 @@ Q_LOGGING_CATEGORY(lcProfileStore, "q5.profiles.store", QtWarningMsg)
 
 namespace q5 {
 
-namespace {
-
-const QString kOne = QStringLiteral("1");
-const QString kCountSection = QStringLiteral("PROILE_COUNT");
-const QString kListSection = QStringLiteral("PROILE_LIST");
-const QString kCurrentSection = QStringLiteral("CURRENT_PROFILE");
-
-} // namespace
-
 ProfileStore::ProfileStore(QStringList& names, DataFolders folders)
     : m_names(names), m_folders(std::move(folders))
 {
@@ -32,10 +24,7 @@ bool ProfileStore::SaveProfileList()
     // One replace of the file, so the device host never reads a count that
     // does not match the names.
     const bool ok = CIniFile(m_folders.data.profileManagePath()).Edit([this](IniDocument& doc) {
-        doc.WriteInt(kCountSection, kOne, int(m_names.size()));
-        for (int i = 0; i < m_names.size(); ++i)
-            doc.WriteString(kListSection, QString::number(i + 1), m_names[i]);
-        return true;
+        return datafiles::WriteNames(doc, datafiles::kProfiles, m_names);
     });
     if (!ok)
         qCWarning(lcProfileStore) << "the profile list could not be written to"
@@ -45,7 +34,7 @@ bool ProfileStore::SaveProfileList()
 
 bool ProfileStore::SetCurrentProfile(const QString& name)
 {
-    const bool ok = CIniFile(m_folders.data.profileManagePath()).WriteString(kCurrentSection, kOne, name);
+    const bool ok = datafiles::WriteCurrentProfile(m_folders.data, name);
     if (!ok)
         qCWarning(lcProfileStore) << "the current profile could not be set to" << name;
     return ok;
