@@ -12,8 +12,8 @@ set(Q5_INSTALL_PROGRAM_DIR ${CMAKE_INSTALL_LIBDIR}/${Q5_PACKAGE_NAME})
 # Published in the metadata and the package; the project has no site of its own
 # yet, so the defaults are placeholders to set for a release.
 set(Q5_HOMEPAGE "https://example.org/q5-gaming-mouse/" CACHE STRING "The project's home page, ending in /")
-set(Q5_MAINTAINER "Q5 Gaming Mouse developers <q5-gaming-mouse@example.org>" CACHE STRING
-  "The package's maintainer, as Name <address>")
+set(Q5_MAINTAINER "Q5 Gaming Mouse developers <q5-gaming-mouse@example.org>"
+    CACHE STRING "The package's maintainer, as Name <address>")
 set(Q5_LICENSE "LicenseRef-proprietary" CACHE STRING "The licence, as an SPDX expression")
 set(Q5_LICENSE_TEXT "All rights reserved." CACHE STRING "The licence's text for the package's copyright file")
 
@@ -24,4 +24,10 @@ string(TIMESTAMP Q5_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
 
 # Installed folders and files get the usual modes whatever the umask.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
-  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+    OWNER_READ
+    OWNER_WRITE
+    OWNER_EXECUTE
+    GROUP_READ
+    GROUP_EXECUTE
+    WORLD_READ
+    WORLD_EXECUTE)

@@ -13,7 +13,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${Q5_HOMEPAGE})
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "configuration program of the Q5 gaming mouse
+    "configuration program of the Q5 gaming mouse
 Gives each of the mouse's ten buttons a function, a single key, a recorded
 macro or a program to start; sets the sensor's DPI stages, the polling rate,
 the LED and the pointer settings; and keeps whole set-ups as named profiles

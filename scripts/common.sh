@@ -11,7 +11,7 @@ Q5_PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
-    clang libclang-rt-14-dev clang-format
+    clang libclang-rt-14-dev clang-format cmake-format
     libglib2.0-dev gsettings-desktop-schemas libfontconfig-dev
     libevdev-dev umockdev libumockdev-dev evemu-tools
     xvfb xdotool libx11-dev libxi-dev libxcb1-dev

@@ -121,7 +121,7 @@ TEST(ProfileFile, EveryGroupFieldOfTheTableTravelsAlone)
         InitSettings(r);
         EXPECT_EQ(r.groups[3].*(row.field), 0xFFFFFFFFu) << key.toStdString();
         r.groups[3].*(row.field) = 4321;
-        ASSERT_TRUE(SaveProfile(r, S("One"), folder, w));
+        ASSERT_EQ(SaveProfile(r, S("One"), folder, w), ProfileSaveResult::Saved);
         const QByteArray text = test::ReadFile(dir.file(S("Profiles/One.ini")));
         EXPECT_TRUE(text.contains("\n" + key.toUtf8() + "=4321\n")) << key.toStdString();
         const SettingsRecord back = Loaded(S("One"), folder);

@@ -1,8 +1,8 @@
 #include "profiles/programsdlg.h"
 
+#include "desktop/windowlist.h"
 #include "dialogs/warningdlg.h"
 #include "platform/services.h"
-#include "desktop/windowlist.h"
 #include "profiles/runningwindowsdlg.h"
 #include "skin/bitmapbtn.h"
 #include "skin/listboxex.h"

@@ -418,7 +418,12 @@ TEST_F(MainWindowTest, CloseAsksAboutChangesAndCancelDoesNot)
     };
     const Row rows[] = {
         {"Cancel after edits", CVELKORConfigDlg::kCancel, true, {}, {}, false},
-        {"close, declined", CVELKORConfigDlg::kClose, true, {CWarningDlg::Cancel}, {Warning::UnsavedChanges}, false},
+        {"close, declined",
+         CVELKORConfigDlg::kClose,
+         true,
+         {CWarningDlg::Cancel},
+         {Warning::UnsavedChanges},
+         false},
         {"close, question taken back",
          CVELKORConfigDlg::kClose,
          true,
@@ -427,7 +432,12 @@ TEST_F(MainWindowTest, CloseAsksAboutChangesAndCancelDoesNot)
          false,
          true},
         // The save runs the loading window; no device host answers here.
-        {"close, confirmed", CVELKORConfigDlg::kClose, true, {CWarningDlg::Ok}, {Warning::UnsavedChanges, Warning::NotApplied}, true},
+        {"close, confirmed",
+         CVELKORConfigDlg::kClose,
+         true,
+         {CWarningDlg::Ok},
+         {Warning::UnsavedChanges, Warning::NotApplied},
+         true},
         {"close without edits", CVELKORConfigDlg::kClose, false, {}, {}, false},
         {"OK applies", CVELKORConfigDlg::kOk, true, {}, {Warning::NotApplied}, true},
     };

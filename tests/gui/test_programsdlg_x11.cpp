@@ -3,9 +3,9 @@
 // listed with their facts and rules, as a window manager lists them in
 // _NET_CLIENT_LIST; the Programs dialog, offscreen, links the window the user
 // picks; and without X the list says there is nothing to list.
+#include "desktop/x11windowlist.h"
 #include "gui/guitest.h"
 #include "platform/services.h"
-#include "desktop/x11windowlist.h"
 #include "profiles/programsdlg.h"
 #include "profiles/runningwindowsdlg.h"
 #include "public/applinks.h"

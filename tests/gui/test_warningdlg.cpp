@@ -370,7 +370,8 @@ TEST_F(WarningDlgTest, ScriptAnswersInsteadOfAWindowAndRecordsTheQuestions)
     {
         ScriptedWarnings inner;
         EXPECT_EQ(ScriptedWarnings::Active(), &inner);
-        EXPECT_EQ(CWarningDlg::Show(nullptr, Warning::ResetGroup, 2), CWarningDlg::Cancel) << "an empty script cancels";
+        EXPECT_EQ(CWarningDlg::Show(nullptr, Warning::ResetGroup, 2), CWarningDlg::Cancel)
+            << "an empty script cancels";
         EXPECT_EQ(inner.requests(), (std::vector<ScriptedWarnings::Request>{{Warning::ResetGroup, 2}}));
     }
     EXPECT_EQ(CWarningDlg::Show(nullptr, Warning::ConfirmDeleteProfile, 2), CWarningDlg::Cancel);

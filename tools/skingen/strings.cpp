@@ -2,10 +2,17 @@
 
 #include "public/functioncode.h"
 #include "public/inidocument.h"
+#include "public/warning.h"
 
 namespace skingen {
 
 namespace {
+
+// A message's key in "STRING_WARNING": the number the windows ask for.
+constexpr int W(q5::Warning warning)
+{
+    return q5::MessageNumber(warning);
+}
 
 std::vector<StringSection> BuildTable()
 {
@@ -170,62 +177,94 @@ std::vector<StringSection> BuildTable()
     table.push_back(
         {QStringLiteral("STRING_WARNING"),
          {
-             {1, QStringLiteral("OK")},
-             {2, QStringLiteral("Yes")},
-             {3, QStringLiteral("No")},
-             {4, QStringLiteral("Left click must stay on at least one button. Give Left click to another "
-                                "button first, then change this one.")},
-             {5, QStringLiteral("The macro has no name. Type a name for it, then save again.")},
-             {6, QStringLiteral("Reset every button and setting of this group to the factory defaults?")},
-             {7, QStringLiteral("The profile in use cannot be renamed or deleted. Switch to another "
-                                "profile first.")},
-             {8, QStringLiteral("You have changes that are not saved. Save them now?")},
-             {9, QStringLiteral("Delete this profile? Its file is removed for good.")},
-             {10, QStringLiteral("A delay must be at least 50 ms. Enter 50 or more, then press Set delay "
-                                 "again.")},
-             {11, QStringLiteral("A macro holds at most 40 key events. Delete some events to make room.")},
-             {12, QStringLiteral("No mouse is connected. Connect the mouse, then start the program again.")},
-             {13, QStringLiteral("That name is already in the list. Choose another name.")},
-             {14, QStringLiteral("A macro with this name already exists. Choose another name.")},
-             {15, QStringLiteral("Delete this macro? Its file is removed for good.")},
-             {16, QStringLiteral("Every key press needs a matching release. Add or delete events until "
-                                 "they match, then save again.")},
-             {17, QStringLiteral("Your settings are saved, but the mouse service did not take them over. "
-                                 "Check that the mouse is connected and the device service is running, "
-                                 "then press Apply again.")},
-             {18, QStringLiteral("This name cannot be used for a file. Please choose another one.")},
-             {19, QStringLiteral("Your settings could not be saved: the data folder is read-only or full. "
-                                 "Nothing was sent to the mouse, and your changes are kept.")},
-             {20, QStringLiteral("This key cannot be given to a mouse button. The button keeps its "
-                                 "function; choose another key.")},
-             {21, QStringLiteral("This file is not a button mapping. Nothing was imported.")},
-             {22, QStringLiteral("The profile could not be saved. Check that the disk has room and that the "
-                                 "profile folder can be written to, then try again.")},
-             {23, QStringLiteral("The macro could not be saved. Check that the data folder can be written "
-                                 "to and has free space, then save again.")},
-             {24, QStringLiteral("The list of programs could not be saved. Check that the disk has room and "
-                                 "that the data folder can be written to, then try again.")},
-             {25, QStringLiteral("This file cannot be imported: it is not a regular file, cannot be read "
-                                 "or is larger than 16 MB. Nothing was imported.")},
-             {26, QStringLiteral("The macro list could not be changed: the data folder is read-only or "
-                                 "full. Nothing was changed.")},
-             {27, QStringLiteral("The macro list was changed, but a file in the Macros folder could not be "
-                                 "removed. You can remove it by hand.")},
-             {28, QStringLiteral("No more programs can be linked: 10000 links is the most the list holds. "
-                                 "Remove some links first.")},
-             {29, QStringLiteral("The macro is given to the button, but a long pause in it was shortened: "
-                                 "the mouse has no room left for it beside the macro's key events.")},
-             {30, QStringLiteral("This file is not a profile. Nothing was imported.")},
-             {31, QStringLiteral("Buttons that use this macro: %1. Delete it anyway? Those buttons go back "
-                                 "to their factory functions.")},
-             {32, QStringLiteral("Your settings could not be saved: the profile's name cannot be a file "
-                                 "name. Nothing was sent to the mouse, and your changes are kept.")},
-             {33, QStringLiteral("The mapping could not be written to %1. Check that the folder can be "
-                                 "written to and has room, then export again.")},
-             {34, QStringLiteral("The file of the macro “%1” is gone. The button keeps its function; "
-                                 "record the macro again or pick another.")},
-             {35, QStringLiteral("The help page %1 could not be opened: no program is set to open web "
-                                 "pages, or the page is missing.")},
+             {W(q5::Warning::OkCaption), QStringLiteral("OK")},
+             {W(q5::Warning::YesCaption), QStringLiteral("Yes")},
+             {W(q5::Warning::NoCaption), QStringLiteral("No")},
+             {W(q5::Warning::LastLeftClick),
+              QStringLiteral("Left click must stay on at least one button. Give Left click to another "
+                             "button first, then change this one.")},
+             {W(q5::Warning::MacroHasNoName),
+              QStringLiteral("The macro has no name. Type a name for it, then save again.")},
+             {W(q5::Warning::ResetGroup),
+              QStringLiteral("Reset every button and setting of this group to the factory defaults?")},
+             {W(q5::Warning::ProfileInUse),
+              QStringLiteral("The profile in use cannot be renamed or deleted. Switch to another "
+                             "profile first.")},
+             {W(q5::Warning::UnsavedChanges),
+              QStringLiteral("You have changes that are not saved. Save them now?")},
+             {W(q5::Warning::ConfirmDeleteProfile),
+              QStringLiteral("Delete this profile? Its file is removed for good.")},
+             {W(q5::Warning::DelayTooShort),
+              QStringLiteral("A delay must be at least 50 ms. Enter 50 or more, then press Set delay "
+                             "again.")},
+             {W(q5::Warning::TooManyEvents),
+              QStringLiteral("A macro holds at most 40 key events. Delete some events to make room.")},
+             {W(q5::Warning::NoMouse),
+              QStringLiteral("No mouse is connected. Connect the mouse, then start the program again.")},
+             {W(q5::Warning::NameListed),
+              QStringLiteral("That name is already in the list. Choose another name.")},
+             {W(q5::Warning::MacroNameTaken),
+              QStringLiteral("A macro with this name already exists. Choose another name.")},
+             {W(q5::Warning::ConfirmDeleteMacro),
+              QStringLiteral("Delete this macro? Its file is removed for good.")},
+             {W(q5::Warning::Unbalanced),
+              QStringLiteral("Every key press needs a matching release. Add or delete events until "
+                             "they match, then save again.")},
+             {W(q5::Warning::NotApplied),
+              QStringLiteral("Your settings are saved, but the mouse service did not take them over. "
+                             "Check that the mouse is connected and the device service is running, "
+                             "then press Apply again.")},
+             {W(q5::Warning::NotAFileName),
+              QStringLiteral("This name cannot be used for a file. Please choose another one.")},
+             {W(q5::Warning::SettingsNotSaved),
+              QStringLiteral("Your settings could not be saved: the data folder is read-only or full. "
+                             "Nothing was sent to the mouse, and your changes are kept.")},
+             {W(q5::Warning::KeyNotAssignable),
+              QStringLiteral("This key cannot be given to a mouse button. The button keeps its "
+                             "function; choose another key.")},
+             {W(q5::Warning::NotAMapping),
+              QStringLiteral("This file is not a button mapping. Nothing was imported.")},
+             {W(q5::Warning::ProfileNotWritten),
+              QStringLiteral("The profile could not be saved. Check that the disk has room and that the "
+                             "profile folder can be written to, then try again.")},
+             {W(q5::Warning::MacroNotWritten),
+              QStringLiteral("The macro could not be saved. Check that the data folder can be written "
+                             "to and has free space, then save again.")},
+             {W(q5::Warning::LinksNotWritten),
+              QStringLiteral("The list of programs could not be saved. Check that the disk has room and "
+                             "that the data folder can be written to, then try again.")},
+             {W(q5::Warning::NotImportable),
+              QStringLiteral("This file cannot be imported: it is not a regular file, cannot be read "
+                             "or is larger than 16 MB. Nothing was imported.")},
+             {W(q5::Warning::MacroListNotChanged),
+              QStringLiteral("The macro list could not be changed: the data folder is read-only or "
+                             "full. Nothing was changed.")},
+             {W(q5::Warning::FileLeftBehind),
+              QStringLiteral("The macro list was changed, but a file in the Macros folder could not be "
+                             "removed. You can remove it by hand.")},
+             {W(q5::Warning::LinksFull),
+              QStringLiteral("No more programs can be linked: 10000 links is the most the list holds. "
+                             "Remove some links first.")},
+             {W(q5::Warning::PauseCut),
+              QStringLiteral("The macro is given to the button, but a long pause in it was shortened: "
+                             "the mouse has no room left for it beside the macro's key events.")},
+             {W(q5::Warning::NotAProfile),
+              QStringLiteral("This file is not a profile. Nothing was imported.")},
+             {W(q5::Warning::DeleteUsedMacro),
+              QStringLiteral("Buttons that use this macro: %1. Delete it anyway? Those buttons go back "
+                             "to their factory functions.")},
+             {W(q5::Warning::SettingsNameNotAFileName),
+              QStringLiteral("Your settings could not be saved: the profile's name cannot be a file "
+                             "name. Nothing was sent to the mouse, and your changes are kept.")},
+             {W(q5::Warning::MappingNotExported),
+              QStringLiteral("The mapping could not be written to %1. Check that the folder can be "
+                             "written to and has room, then export again.")},
+             {W(q5::Warning::MacroFileGone),
+              QStringLiteral("The file of the macro “%1” is gone. The button keeps its function; "
+                             "record the macro again or pick another.")},
+             {W(q5::Warning::HelpNotOpened),
+              QStringLiteral("The help page %1 could not be opened: no program is set to open web "
+                             "pages, or the page is missing.")},
          }});
 
     // Every code a menu offers or a label can show. The headers name their
