@@ -55,4 +55,43 @@ std::optional<Warning> WarningOf(ProfileSaveResult result)
     return std::nullopt;
 }
 
+std::optional<Warning> WarningOf(ProfileStore::Outcome outcome)
+{
+    using Outcome = ProfileStore::Outcome;
+    switch (outcome) {
+    case Outcome::NameTaken:
+        return Warning::NameListed;
+    case Outcome::NotAFileName:
+        return Warning::NotAFileName;
+    case Outcome::CurrentProfile:
+        return Warning::ProfileInUse;
+    case Outcome::NotWritten:
+        return Warning::ProfileNotWritten;
+    case Outcome::NotAProfile:
+        return Warning::NotAProfile;
+    case Outcome::Done:
+    case Outcome::Unchanged:
+        break;
+    }
+    return std::nullopt;
+}
+
+std::optional<Warning> WarningOf(AppLinks::Outcome outcome)
+{
+    using Outcome = AppLinks::Outcome;
+    switch (outcome) {
+    case Outcome::NotAFileName:
+    case Outcome::NotAProgram:
+        return Warning::NotAFileName;
+    case Outcome::NotWritten:
+        return Warning::LinksNotWritten;
+    case Outcome::Full:
+        return Warning::LinksFull;
+    case Outcome::Done:
+    case Outcome::Unchanged:
+        break;
+    }
+    return std::nullopt;
+}
+
 } // namespace q5

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "public/applinks.h"
+#include "public/profilestore.h"
 #include "public/warning.h"
 
 #include <optional>
@@ -16,5 +18,7 @@ enum class ProfileSaveResult;
 std::optional<Warning> WarningOf(MacroListResult result, Warning listed);
 std::optional<Warning> WarningOf(MacroSaveResult result);
 std::optional<Warning> WarningOf(ProfileSaveResult result);
+std::optional<Warning> WarningOf(ProfileStore::Outcome outcome);
+std::optional<Warning> WarningOf(AppLinks::Outcome outcome);
 
 } // namespace q5

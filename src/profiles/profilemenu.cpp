@@ -2,6 +2,7 @@
 
 #include "dialogs/editmenu.h"
 #include "dialogs/warningdlg.h"
+#include "dialogs/warningof.h"
 #include "platform/messagemap.h"
 #include "platform/services.h"
 #include "profiles/programsdlg.h"
@@ -131,31 +132,11 @@ void CProfileMenu::CloseContextMenu()
 
 bool CProfileMenu::Report(ProfileStore::Outcome outcome)
 {
-    using Outcome = ProfileStore::Outcome;
-    Warning message = Warning::ProfileNotWritten;
-    switch (outcome) {
-    case Outcome::Done:
-        return true;
-    case Outcome::Unchanged:
+    if (const std::optional<Warning> warning = WarningOf(outcome)) {
+        CWarningDlg::Show(this, *warning, CWarningDlg::OneButton);
         return false;
-    case Outcome::NameTaken:
-        message = Warning::NameListed;
-        break;
-    case Outcome::NotAFileName:
-        message = Warning::NotAFileName;
-        break;
-    case Outcome::CurrentProfile:
-        message = Warning::ProfileInUse;
-        break;
-    case Outcome::NotWritten:
-        message = Warning::ProfileNotWritten;
-        break;
-    case Outcome::NotAProfile:
-        message = Warning::NotAProfile;
-        break;
     }
-    CWarningDlg::Show(this, message, CWarningDlg::OneButton);
-    return false;
+    return outcome == ProfileStore::Outcome::Done;
 }
 
 void CProfileMenu::OnNewProfile()

@@ -2,6 +2,7 @@
 
 #include "desktop/windowlist.h"
 #include "dialogs/warningdlg.h"
+#include "dialogs/warningof.h"
 #include "platform/services.h"
 #include "profiles/runningwindowsdlg.h"
 #include "skin/bitmapbtn.h"
@@ -91,23 +92,11 @@ void CProgramsDlg::UpdateButtons()
 
 bool CProgramsDlg::Report(AppLinks::Outcome outcome)
 {
-    switch (outcome) {
-    case AppLinks::Outcome::Done:
-        return true;
-    case AppLinks::Outcome::Unchanged:
-        return false;
-    case AppLinks::Outcome::NotAFileName:
-    case AppLinks::Outcome::NotAProgram:
-        CWarningDlg::Show(this, Warning::NotAFileName, CWarningDlg::OneButton);
-        return false;
-    case AppLinks::Outcome::NotWritten:
-        CWarningDlg::Show(this, Warning::LinksNotWritten, CWarningDlg::OneButton);
-        return false;
-    case AppLinks::Outcome::Full:
-        CWarningDlg::Show(this, Warning::LinksFull, CWarningDlg::OneButton);
+    if (const std::optional<Warning> warning = WarningOf(outcome)) {
+        CWarningDlg::Show(this, *warning, CWarningDlg::OneButton);
         return false;
     }
-    return false;
+    return outcome == AppLinks::Outcome::Done;
 }
 
 void CProgramsDlg::OnAdd()
