@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace q5 {
 
@@ -38,8 +39,14 @@ protected:
         return false;
     }
 
+    // Reports the program now in front, unless it is the one reported last:
+    // focus that comes back to the same program is no change. `desktop` names
+    // the source in the debug log.
+    void Announce(const ProcessFacts& program, const char* desktop);
+
 private:
     QString m_whyNot;
+    std::optional<ProcessFacts> m_last;
 };
 
 // Whether the configuration program holds changes the user has not applied.

@@ -58,12 +58,7 @@ void GnomeShellSource::FocusChanged(const QString& windowClass, uint pid)
         program = ProcessFacts::OfProcess(pid);
     if (!windowClass.isEmpty())
         program.windowClasses = QStringList{windowClass};
-    if (m_announced && program == m_last)
-        return;
-    m_announced = true;
-    m_last = program;
-    qCDebug(lcActiveWindow) << "in front (GNOME Shell):" << program.executable << program.windowClasses;
-    emit activeProgramChanged(program);
+    Announce(program, "GNOME Shell");
 }
 
 } // namespace q5

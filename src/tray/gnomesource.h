@@ -23,8 +23,6 @@ private slots:
 
 private:
     bool m_listening = false;
-    ProcessFacts m_last;
-    bool m_announced = false;
 };
 
 } // namespace q5

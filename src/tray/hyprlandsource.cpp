@@ -133,17 +133,7 @@ void HyprlandSource::Answered(QLocalSocket* request, quint64 serial)
     }
     if (!windowClass.isEmpty())
         program.windowClasses = QStringList{windowClass};
-    Announce(program);
-}
-
-void HyprlandSource::Announce(const ProcessFacts& program)
-{
-    if (m_announced && program == m_last)
-        return;
-    m_announced = true;
-    m_last = program;
-    qCDebug(lcActiveWindow) << "in front (Hyprland):" << program.executable << program.windowClasses;
-    emit activeProgramChanged(program);
+    Announce(program, "Hyprland");
 }
 
 } // namespace q5

@@ -33,7 +33,6 @@ private:
     void ReadEvents();
     void Ask();
     void Answered(QLocalSocket* request, quint64 serial);
-    void Announce(const ProcessFacts& program);
 
     QString m_folder;
     std::unique_ptr<QLocalSocket> m_events;
@@ -43,8 +42,6 @@ private:
     // Counts questions, so an answer overtaken by a newer focus change is
     // dropped.
     quint64 m_asked = 0;
-    ProcessFacts m_last;
-    bool m_announced = false;
 };
 
 } // namespace q5

@@ -91,12 +91,7 @@ void KWinSource::Activated(const QString& windowClass, const QString& pid)
         program = ProcessFacts::OfProcess(process);
     if (!windowClass.isEmpty())
         program.windowClasses = QStringList{windowClass};
-    if (m_announced && program == m_last)
-        return;
-    m_announced = true;
-    m_last = program;
-    qCDebug(lcActiveWindow) << "in front (KWin):" << program.executable << program.windowClasses;
-    emit activeProgramChanged(program);
+    Announce(program, "KWin");
 }
 
 } // namespace q5

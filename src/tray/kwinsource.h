@@ -29,8 +29,6 @@ private:
     QString m_script;
     bool m_loaded = false;
     bool m_registered = false;
-    ProcessFacts m_last;
-    bool m_announced = false;
 };
 
 } // namespace q5

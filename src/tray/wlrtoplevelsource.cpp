@@ -191,7 +191,7 @@ bool WlrToplevelSource::Start()
     wl->notifier = std::make_unique<QSocketNotifier>(wl_display_get_fd(wl->display), QSocketNotifier::Read);
     connect(wl->notifier.get(), &QSocketNotifier::activated, this, &WlrToplevelSource::ReadEvents);
     m_wl = std::move(wl);
-    Announce();
+    AnnounceActive();
     return true;
 }
 
@@ -212,22 +212,17 @@ void WlrToplevelSource::ReadEvents()
     // Handles of closed windows were destroyed in the dispatch.
     wl_display_flush(d);
     if (m_wl->changed)
-        Announce();
+        AnnounceActive();
 }
 
-void WlrToplevelSource::Announce()
+void WlrToplevelSource::AnnounceActive()
 {
     m_wl->changed = false;
     ProcessFacts program;
     const QString appId = m_wl->ActiveAppId();
     if (!appId.isEmpty())
         program.windowClasses = QStringList{appId};
-    if (m_announced && program == m_last)
-        return;
-    m_announced = true;
-    m_last = program;
-    qCDebug(lcActiveWindow) << "in front (Wayland app id):" << appId;
-    emit activeProgramChanged(program);
+    Announce(program, "Wayland");
 }
 
 } // namespace q5

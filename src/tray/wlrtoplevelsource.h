@@ -27,11 +27,9 @@ public:
 
 private:
     void ReadEvents();
-    void Announce();
+    void AnnounceActive();
 
     std::unique_ptr<Connection> m_wl;
-    ProcessFacts m_last;
-    bool m_announced = false;
 };
 
 } // namespace q5

@@ -144,13 +144,7 @@ void X11ActiveWindowSource::Refresh()
         // A class rule still works for a window without _NET_WM_PID.
         program.windowClasses = WindowClasses(m_x->c, *window);
     }
-    if (m_announced && program == m_last)
-        return;
-    m_announced = true;
-    m_last = program;
-    qCDebug(lcActiveWindow) << "in front:" << program.executable << program.commandLine.value(0)
-                            << program.windowClasses;
-    emit activeProgramChanged(program);
+    Announce(program, "X11");
 }
 
 QString X11ActiveWindowSource::ExecutableOf(qint64 pid)

@@ -33,8 +33,6 @@ private:
 
     struct Connection;
     std::unique_ptr<Connection> m_x;
-    ProcessFacts m_last;
-    bool m_announced = false;
     bool m_procWarned = false;
 };
 
