@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QLocalSocket>
 #include <QLoggingCategory>
+#include <QTimer>
 
 Q_DECLARE_LOGGING_CATEGORY(lcActiveWindow)
 
@@ -18,6 +19,9 @@ constexpr int kConnectMs = 1000;
 // A line longer than this is no event of the compositor's; it is dropped
 // rather than kept growing.
 constexpr qsizetype kMaxLine = 64 * 1024;
+// Hyprland answers at once; one that takes the question and never answers
+// would otherwise keep a socket open for every focus change.
+constexpr int kAnswerMs = 1000;
 
 } // namespace
 
@@ -104,6 +108,11 @@ void HyprlandSource::Ask()
                 if (e != QLocalSocket::PeerClosedError)
                     Answered(request, serial);
             });
+    QTimer::singleShot(kAnswerMs, request, [this, request, serial] {
+        // Without an answer the event's class still serves.
+        Answered(request, serial);
+        request->abort();
+    });
     request->connectToServer(m_folder + kRequestSocket);
 }
 

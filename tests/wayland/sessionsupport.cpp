@@ -197,14 +197,25 @@ HyprlandStandIn::HyprlandStandIn()
     });
     QObject::connect(&m_requests, &QLocalServer::newConnection, [this] {
         while (QLocalSocket* s = m_requests.nextPendingConnection()) {
+            m_askers.append(s);
             QObject::connect(s, &QLocalSocket::readyRead, s, [this, s] {
                 questions.append(s->readAll());
+                if (silent)
+                    return;
                 s->write(answer);
                 s->flush();
                 s->disconnectFromServer();
             });
         }
     });
+}
+
+int HyprlandStandIn::openRequests() const
+{
+    int open = 0;
+    for (const QPointer<QLocalSocket>& s : m_askers)
+        open += s && s->state() != QLocalSocket::UnconnectedState;
+    return open;
 }
 
 void HyprlandStandIn::Emit(const QByteArray& bytes)

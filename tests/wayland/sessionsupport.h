@@ -99,7 +99,11 @@ public:
     static QByteArray Window(const QString& windowClass, qint64 pid);
 
     QByteArray answer;
+    // A hung compositor: questions are taken and never answered.
+    bool silent = false;
     QByteArrayList questions;
+    // Request connections the stand-in still holds open.
+    int openRequests() const;
 
 private:
     QTemporaryDir m_runtime;
@@ -108,6 +112,7 @@ private:
     QLocalServer m_events;
     QLocalServer m_requests;
     QList<QPointer<QLocalSocket>> m_listeners;
+    QList<QPointer<QLocalSocket>> m_askers;
 };
 
 } // namespace q5::test

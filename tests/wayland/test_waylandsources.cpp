@@ -186,6 +186,14 @@ TEST(HyprlandSource, EachActiveWindowEventGivesTheProcessAndClassHyprlandNames)
     hyprland.Emit("activewindow>>game.exe,Some Game\n");
     ASSERT_TRUE(heard.WaitForClass(S("game.exe")));
 
+    // A compositor that takes the question and never answers: the event's
+    // class serves after a while, and the question's socket is not left open.
+    hyprland.silent = true;
+    hyprland.Emit("activewindow>>hung.app,Hung\n");
+    ASSERT_TRUE(heard.WaitForClass(S("hung.app")));
+    EXPECT_TRUE(test::WaitFor([&] { return hyprland.openRequests() == 0; }, 15000));
+    hyprland.silent = false;
+
     // No window in front.
     hyprland.answer = "{}";
     hyprland.Emit("activewindow>>,\n");
