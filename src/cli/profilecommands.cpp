@@ -10,6 +10,8 @@
 
 #include <QFile>
 
+#include <functional>
+
 namespace q5::cli {
 namespace {
 
@@ -102,6 +104,21 @@ bool CheckCanChange(const DataFolder& folder)
     return CheckFileReadable(folder.profileManagePath()) && CheckProgramClosed();
 }
 
+// Runs `change` on the listed profile `from`, when `to` (the name it leaves
+// behind or takes) can be a profile's name and the lists may change now;
+// otherwise says why and changes nothing.
+int ChangeListed(const Invocation& call, const QString& from, const QString& to,
+                 const std::function<int(ListedProfiles& listed, int index)>& change)
+{
+    if (!CheckSafeName(to, NamedFile::Profile) || !CheckCanChange(call.folder))
+        return kExitFailed;
+    ListedProfiles listed(call.folder);
+    const std::optional<int> index = ListedIndex(listed.names, from);
+    if (!index)
+        return kExitFailed;
+    return change(listed, *index);
+}
+
 } // namespace
 
 int ProfileShow(const Invocation& call)
@@ -187,54 +204,42 @@ int ProfileCopy(const Invocation& call)
 {
     const QString& from = call.args[0];
     const QString& to = call.args[1];
-    if (!CheckSafeName(to, NamedFile::Profile) || !CheckCanChange(call.folder))
-        return kExitFailed;
-    ListedProfiles listed(call.folder);
-    const std::optional<int> index = ListedIndex(listed.names, from);
-    if (!index)
-        return kExitFailed;
-    const QString chosen = call.folder.profilesDir() + to + QStringLiteral(".ini");
-    if (const int status = Refused(listed.store.SaveCopy(*index, chosen), listed.store, to))
-        return status;
-    PrintOut(QStringLiteral("copied profile '%1' to '%2'; the current profile stays '%3'\n")
-                 .arg(from, to, listed.store.CurrentProfile()));
-    return kExitOk;
+    return ChangeListed(call, from, to, [&](ListedProfiles& listed, int index) {
+        const QString chosen = call.folder.profilesDir() + to + QStringLiteral(".ini");
+        if (const int status = Refused(listed.store.SaveCopy(index, chosen), listed.store, to))
+            return status;
+        PrintOut(QStringLiteral("copied profile '%1' to '%2'; the current profile stays '%3'\n")
+                     .arg(from, to, listed.store.CurrentProfile()));
+        return kExitOk;
+    });
 }
 
 int ProfileRename(const Invocation& call)
 {
     const QString& from = call.args[0];
     const QString& to = call.args[1];
-    if (!CheckSafeName(to, NamedFile::Profile) || !CheckCanChange(call.folder))
-        return kExitFailed;
-    ListedProfiles listed(call.folder);
-    const std::optional<int> index = ListedIndex(listed.names, from);
-    if (!index)
-        return kExitFailed;
-    const ProfileStore::Outcome outcome = listed.store.Rename(*index, to);
-    if (const int status =
-            Refused(outcome, listed.store, outcome == ProfileStore::Outcome::CurrentProfile ? from : to))
-        return status;
-    PrintOut(QStringLiteral("renamed profile '%1' to '%2' (its linked programs go with it); the current "
-                            "profile stays '%3'\n")
-                 .arg(from, to, listed.store.CurrentProfile()));
-    return kExitOk;
+    return ChangeListed(call, from, to, [&](ListedProfiles& listed, int index) {
+        const ProfileStore::Outcome outcome = listed.store.Rename(index, to);
+        if (const int status =
+                Refused(outcome, listed.store, outcome == ProfileStore::Outcome::CurrentProfile ? from : to))
+            return status;
+        PrintOut(QStringLiteral("renamed profile '%1' to '%2' (its linked programs go with it); the current "
+                                "profile stays '%3'\n")
+                     .arg(from, to, listed.store.CurrentProfile()));
+        return kExitOk;
+    });
 }
 
 int ProfileDelete(const Invocation& call)
 {
     const QString& name = call.args[0];
-    if (!CheckSafeName(name, NamedFile::Profile) || !CheckCanChange(call.folder))
-        return kExitFailed;
-    ListedProfiles listed(call.folder);
-    const std::optional<int> index = ListedIndex(listed.names, name);
-    if (!index)
-        return kExitFailed;
-    if (const int status = Refused(listed.store.Delete(*index), listed.store, name))
-        return status;
-    PrintOut(QStringLiteral("deleted profile '%1' and its file; the current profile stays '%2'\n")
-                 .arg(name, listed.store.CurrentProfile()));
-    return kExitOk;
+    return ChangeListed(call, name, name, [&](ListedProfiles& listed, int index) {
+        if (const int status = Refused(listed.store.Delete(index), listed.store, name))
+            return status;
+        PrintOut(QStringLiteral("deleted profile '%1' and its file; the current profile stays '%2'\n")
+                     .arg(name, listed.store.CurrentProfile()));
+        return kExitOk;
+    });
 }
 
 } // namespace q5::cli

@@ -13,6 +13,7 @@
 #include "public/profilemanage.h"
 #include "public/settingsrecord.h"
 #include "skin/imageprocess.h"
+#include "support/programwindow.h"
 #include "support/testsupport.h"
 #include "support/xvfb.h"
 
@@ -992,37 +993,7 @@ INSTANTIATE_TEST_SUITE_P(Runs, DisplayGone, ::testing::Values(false, true),
     return ::testing::AssertionSuccess();
 }
 
-// A window of a program of its own: the test window program copied under
-// `path`, so /proc/PID/exe of its process names that path.
-class ProgramWindow
-{
-public:
-    // Puts the program in place.
-    static bool Install(const QString& path)
-    {
-        return QDir().mkpath(QFileInfo(path).absolutePath()) && QFile::copy(S(Q5_TESTWINDOW), path);
-    }
-
-    ProgramWindow(const QString& path, const QProcessEnvironment& env)
-    {
-        m_process.setProcessEnvironment(env);
-        m_process.start(path, {QFileInfo(path).fileName()});
-        if (m_process.waitForReadyRead(10000))
-            m_id = QString::fromUtf8(m_process.readLine()).trimmed().toUInt();
-    }
-    ~ProgramWindow()
-    {
-        m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(5000))
-            m_process.kill();
-        m_process.waitForFinished();
-    }
-    std::uint32_t id() const { return m_id; }
-
-private:
-    QProcess m_process;
-    std::uint32_t m_id = 0;
-};
+using test::ProgramWindow;
 
 class FollowTheProgramInFront : public EndToEnd
 {
@@ -1049,8 +1020,8 @@ protected:
 
         m_game = m_config.path() + S("/games/arena-game");
         m_other = m_config.path() + S("/apps/desktop-app");
-        ASSERT_TRUE(ProgramWindow::Install(m_game));
-        ASSERT_TRUE(ProgramWindow::Install(m_other));
+        ASSERT_TRUE(ProgramWindow::Install(S(Q5_TESTWINDOW), m_game));
+        ASSERT_TRUE(ProgramWindow::Install(S(Q5_TESTWINDOW), m_other));
         QProcess q5ctl;
         q5ctl.setProcessEnvironment(Env());
         q5ctl.start(kBin + S("/q5ctl"), {S("profile"), S("link"), S("Arena"), m_game});
@@ -1097,7 +1068,7 @@ TEST_F(FollowTheProgramInFront, TwoProtonGamesUnderOneLoaderBringTheirOwnProfile
     ASSERT_TRUE(manage.WriteInt(S("PROILE_COUNT"), S("1"), 3));
     ASSERT_TRUE(manage.WriteString(S("PROILE_LIST"), S("3"), S("Hades")));
     const QString loader = m_config.path() + S("/steam/common/Proton 8.0/dist/bin/wine64-preloader");
-    ASSERT_TRUE(ProgramWindow::Install(loader));
+    ASSERT_TRUE(ProgramWindow::Install(S(Q5_TESTWINDOW), loader));
     for (const QStringList& link :
          {QStringList{S("Arena"), S("steam:1245620")}, QStringList{S("Hades"), S("exe:hades.exe")},
           QStringList{S("Default"), loader}}) {

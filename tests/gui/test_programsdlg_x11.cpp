@@ -13,6 +13,7 @@
 #include "public/inifile.h"
 #include "skin/bitmapbtn.h"
 #include "skin/listboxex.h"
+#include "support/programwindow.h"
 #include "support/testsupport.h"
 #include "support/xvfb.h"
 
@@ -49,35 +50,7 @@ void Mouse(QWidget* target, QEvent::Type type, QPoint pos)
     QCoreApplication::sendEvent(target, &event);
 }
 
-// A window of a program of its own: the test window program copied to
-// `path`, so /proc/PID/exe of its process names that path.
-class ProgramWindow
-{
-public:
-    ProgramWindow(const QString& path, const QStringList& titles, const QProcessEnvironment& env)
-    {
-        if (!QFileInfo::exists(path) &&
-            !(QDir().mkpath(QFileInfo(path).absolutePath()) && QFile::copy(S(Q5_TESTWINDOW), path)))
-            return;
-        m_process.setProcessEnvironment(env);
-        m_process.start(path, titles);
-        if (m_process.waitForReadyRead(10000))
-            m_id = QString::fromUtf8(m_process.readLine()).trimmed().toUInt();
-    }
-    ~ProgramWindow()
-    {
-        m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(5000))
-            m_process.kill();
-        m_process.waitForFinished();
-    }
-    std::uint32_t id() const { return m_id; }
-    qint64 pid() const { return m_process.processId(); }
-
-private:
-    QProcess m_process;
-    std::uint32_t m_id = 0;
-};
+using test::ProgramWindow;
 
 // What a window manager does for the lister: the root window's
 // _NET_CLIENT_LIST, and a window of this process's own.
@@ -160,14 +133,16 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(S("DISPLAY"), m_server.display());
         env.insert(S("Q5_TESTWINDOW_CLASS"), S("arena-game"));
-        m_nativeWindow = std::make_unique<ProgramWindow>(m_native, QStringList{S("Arena")}, env);
+        ASSERT_TRUE(ProgramWindow::Install(S(Q5_TESTWINDOW), m_native));
+        m_nativeWindow = std::make_unique<ProgramWindow>(m_native, env, QStringList{S("Arena")});
 
         m_loader = m_data.file(S("steam/Proton 8.0/dist/bin/wine64-preloader"));
         env.insert(S("Q5_TESTWINDOW_CLASS"), S("steam_app_1245620"));
         env.insert(S("Q5_TESTWINDOW_ARGV0"), S("Z:\\steam\\common\\ELDEN RING\\Game\\eldenring.exe"));
         env.insert(S("SteamAppId"), S("1245620"));
-        m_protonWindow = std::make_unique<ProgramWindow>(
-            m_loader, QStringList{S("ELDEN RING"), S("ELDEN RING\u2122")}, env);
+        ASSERT_TRUE(ProgramWindow::Install(S(Q5_TESTWINDOW), m_loader));
+        m_protonWindow = std::make_unique<ProgramWindow>(m_loader, env,
+                                                         QStringList{S("ELDEN RING"), S("ELDEN RING\u2122")});
         ASSERT_NE(m_nativeWindow->id(), 0u);
         ASSERT_NE(m_protonWindow->id(), 0u);
         // As /proc names the executables.

@@ -6,6 +6,8 @@
 
 #include <QFontMetrics>
 
+#include <functional>
+
 // The small windows: single-key capture, the context menu, the profile
 // drop-down, and the resolution and LED colour pickers. The warning box has
 // a file of its own.
@@ -55,22 +57,35 @@ PictureSet OneSet(const QString& prefix, bool mask, QStringList keys = {})
     return set;
 }
 
+// A small modal dialog: rounded, the body under a title band; `extra`
+// paints what the dialog adds to its backdrop.
+SkinWindow TitledDialog(const QString& skinName, QSize size, const QString& prefix,
+                        std::function<void(QPainter&)> extra = {})
+{
+    SkinWindow w;
+    w.skinName = skinName;
+    w.size = size;
+    w.sets.push_back(OneSet(prefix, true));
+    w.shape = [size] { return Rounded(size, 10); };
+    w.backdrop = [size, extra = std::move(extra)](QPainter& p, int) {
+        const QPainterPath shape = Rounded(size, 10);
+        PaintBody(p, shape, QRect(QPoint(0, 0), size));
+        PaintTitleBand(p, shape, 40);
+        if (extra)
+            extra(p);
+    };
+    return w;
+}
+
 } // namespace
 
 SkinWindow SingleKeySkin()
 {
-    SkinWindow w;
-    w.skinName = QStringLiteral("skin_singleKey");
-    w.size = QSize(300, 150);
-    w.sets.push_back(OneSet(QStringLiteral("singlekey"), true));
-    w.shape = [size = w.size] { return Rounded(size, 10); };
-    w.backdrop = [size = w.size](QPainter& p, int) {
-        const QPainterPath shape = Rounded(size, 10);
-        PaintBody(p, shape, QRect(QPoint(0, 0), size));
-        PaintTitleBand(p, shape, 40);
-        PaintText(p, QRectF(16, 110, 110, 26), QStringLiteral("Esc cancels"), BakedFont(9),
-                  Colour::kTextMuted);
-    };
+    SkinWindow w = TitledDialog(QStringLiteral("skin_singleKey"), QSize(300, 150),
+                                QStringLiteral("singlekey"), [](QPainter& p) {
+                                    PaintText(p, QRectF(16, 110, 110, 26), QStringLiteral("Esc cancels"),
+                                              BakedFont(9), Colour::kTextMuted);
+                                });
     const QString s = QStringLiteral("STRING_SINGLE_KEY");
     PositionSection pos{QStringLiteral("BUTTONPOS"), {}};
     pos.controls.push_back({1,
@@ -191,16 +206,7 @@ SkinWindow ProfileMenuSkin()
 
 SkinWindow ProgramsSkin()
 {
-    SkinWindow w;
-    w.skinName = QStringLiteral("skin_programs");
-    w.size = QSize(440, 262);
-    w.sets.push_back(OneSet(QStringLiteral("programs"), true));
-    w.shape = [size = w.size] { return Rounded(size, 10); };
-    w.backdrop = [size = w.size](QPainter& p, int) {
-        const QPainterPath shape = Rounded(size, 10);
-        PaintBody(p, shape, QRect(QPoint(0, 0), size));
-        PaintTitleBand(p, shape, 40);
-    };
+    SkinWindow w = TitledDialog(QStringLiteral("skin_programs"), QSize(440, 262), QStringLiteral("programs"));
     const QString s = QStringLiteral("STRING_PROGRAMS");
     PositionSection pos{QStringLiteral("BUTTONPOS"), {}};
     pos.controls.push_back({1,
@@ -254,16 +260,7 @@ SkinWindow ProgramsSkin()
 // "Add running…": the windows on screen, one row each, to link one's program.
 SkinWindow RunningSkin()
 {
-    SkinWindow w;
-    w.skinName = QStringLiteral("skin_running");
-    w.size = QSize(440, 300);
-    w.sets.push_back(OneSet(QStringLiteral("running"), true));
-    w.shape = [size = w.size] { return Rounded(size, 10); };
-    w.backdrop = [size = w.size](QPainter& p, int) {
-        const QPainterPath shape = Rounded(size, 10);
-        PaintBody(p, shape, QRect(QPoint(0, 0), size));
-        PaintTitleBand(p, shape, 40);
-    };
+    SkinWindow w = TitledDialog(QStringLiteral("skin_running"), QSize(440, 300), QStringLiteral("running"));
     const QString s = QStringLiteral("STRING_RUNNING");
     PositionSection pos{QStringLiteral("BUTTONPOS"), {}};
     pos.controls.push_back({1,
